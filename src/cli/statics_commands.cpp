@@ -1,0 +1,108 @@
+// info, list, compact and sample: the statics files as they are, one block's
+// items, a compacting rewrite, and a demonstration map.
+
+#include <filesystem>
+#include <iostream>
+
+#include "cli/commands.h"
+#include "cli/sample_map.h"
+#include "cli/statics_options.h"
+#include "mainwindow/block_listing.h"
+#include "mapdata/settings_store.h"
+
+namespace morvane::cli {
+
+namespace {
+
+int RunInfo(const StaticsPaths& paths) {
+    StaticsStore store;
+    store.Load(paths.Index, paths.Data);
+    size_t blocksWithItems = 0;
+    size_t items = 0;
+    for (uint32_t block = 0; block < BlockCount; ++block) {
+        size_t count = store.RecordCount(block);
+        blocksWithItems += count > 0;
+        items += count;
+    }
+    std::cout << "index file: " << paths.Index << " (" << store.IndexImage().size() << " bytes, "
+              << BlockCount << " blocks)\n"
+              << "data file: " << paths.Data << " (" << store.DataImage().size() << " bytes)\n"
+              << "blocks with items: " << blocksWithItems << "\n"
+              << "items: " << items << "\n"
+              << "out-of-bounds entries: " << store.OutOfBoundsEntries() << "\n";
+    if (store.OutOfBoundsEntries() > 0) {
+        std::cerr << store.OutOfBoundsEntries()
+                  << " index entries run past the end of the data file or are not whole records\n";
+        return ExitFailure;
+    }
+    return ExitSuccess;
+}
+
+int RunList(const StaticsPaths& paths, int32_t x, int32_t y) {
+    StaticsStore store;
+    LoadStatics(paths, store);
+    BlockListing listing = ListBlock(store, x, y);
+    // The log lines up to the block's entry, then the items, then the closing line.
+    const size_t opening = listing.Items.empty() ? listing.Log.size() : listing.Log.size() - 1;
+    for (size_t i = 0; i < opening; ++i)
+        std::cout << listing.Log[i] << "\n";
+    if (!listing.Items.empty()) {
+        std::cout << "ID\tX\tY\tZ\tColor\n";
+        for (const ListedItem& item : listing.Items)
+            std::cout << item.ItemId << '\t' << item.X << '\t' << item.Y << '\t' << item.Z << '\t'
+                      << item.Color << '\n';
+        std::cout << listing.Log.back() << "\n";
+    }
+    return listing.InsideMap ? ExitSuccess : ExitFailure;
+}
+
+int RunCompact(const StaticsPaths& paths) {
+    StaticsStore store;
+    LoadStatics(paths, store);
+    SaveStatics(paths, store);
+    return ExitSuccess;
+}
+
+int RunSample(const std::string& directory) {
+    std::filesystem::create_directories(directory);
+    std::string folder = std::filesystem::absolute(directory).lexically_normal().string();
+    SamplePaths statics = WriteSampleStatics(folder);
+    TDaten settings(folder);
+    settings.WriteString("Files", "OStaidx0", statics.Index);
+    settings.WriteString("Files", "OStatics0", statics.Data);
+    settings.WriteString("Custom", "YPos", std::to_string(SampleStartX));
+    settings.WriteString("Custom", "XPos", std::to_string(SampleStartY));
+    std::cout << "wrote " << statics.Index << "\nwrote " << statics.Data << "\nwrote "
+              << settings.SettingsFile.FileName() << "\n";
+    return ExitSuccess;
+}
+
+} // namespace
+
+void RegisterStaticsCommands(CLI::App& app, int& status) {
+    static StaticsPaths paths;
+    static int32_t x = 0;
+    static int32_t y = 0;
+    static std::string directory;
+
+    auto* info = app.add_subcommand("info", "Check a statics pair and count its items");
+    AddInputOptions(*info, paths);
+    info->callback([&status] { status = RunInfo(paths); });
+
+    auto* list = app.add_subcommand("list", "List the items of the block holding X Y");
+    AddInputOptions(*list, paths);
+    list->add_option("X", x, "map X")->required()->check(DecimalInteger);
+    list->add_option("Y", y, "map Y")->required()->check(DecimalInteger);
+    list->callback([&status] { status = RunList(paths, x, y); });
+
+    auto* compact = app.add_subcommand("compact", "Rewrite a statics pair compacted");
+    AddInputOptions(*compact, paths);
+    AddOutputOptions(*compact, paths);
+    compact->callback([&status] { status = RunCompact(paths); });
+
+    auto* sample = app.add_subcommand("sample", "Write a demonstration map and its settings");
+    sample->add_option("DIR", directory, "folder to write into")->required();
+    sample->callback([&status] { status = RunSample(directory); });
+}
+
+} // namespace morvane::cli

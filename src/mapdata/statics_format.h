@@ -1,0 +1,89 @@
+#pragma once
+// The statics files: map geometry, block addressing, the 12-byte index entry
+// and the 7-byte item record. All multi-byte values are little-endian and are
+// composed from and split into single bytes, whatever the machine's order.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace morvane {
+
+inline constexpr uint32_t MapWidth = 6144;
+inline constexpr uint32_t MapHeight = 4096;
+inline constexpr uint32_t BlockSize = 8;
+inline constexpr uint32_t BlockColumns = MapWidth / BlockSize; // 768
+inline constexpr uint32_t BlockRows = MapHeight / BlockSize;   // 512
+inline constexpr uint32_t BlockCount = BlockColumns * BlockRows; // 0x60000
+inline constexpr size_t IndexEntrySize = 12;
+inline constexpr size_t IndexFileSize = size_t{BlockCount} * IndexEntrySize; // 4,718,592
+inline constexpr size_t RecordSize = 7;
+inline constexpr uint32_t ItemIdBase = 0x4000;
+inline constexpr uint32_t NoValue = 0xFFFFFFFF;
+
+constexpr uint16_t ComposeU16(uint8_t lo, uint8_t hi) {
+    return static_cast<uint16_t>(uint32_t{lo} | (uint32_t{hi} << 8));
+}
+
+constexpr uint32_t ComposeU32(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3) {
+    return uint32_t{b0} | (uint32_t{b1} << 8) | (uint32_t{b2} << 16) | (uint32_t{b3} << 24);
+}
+
+// Writes value low byte first at dest[0..1] / dest[0..3].
+inline void StoreU16(uint8_t* dest, uint16_t value) {
+    dest[0] = static_cast<uint8_t>(value & 0xFF);
+    dest[1] = static_cast<uint8_t>((value >> 8) & 0xFF);
+}
+
+inline void StoreU32(uint8_t* dest, uint32_t value) {
+    dest[0] = static_cast<uint8_t>(value & 0xFF);
+    dest[1] = static_cast<uint8_t>((value >> 8) & 0xFF);
+    dest[2] = static_cast<uint8_t>((value >> 16) & 0xFF);
+    dest[3] = static_cast<uint8_t>((value >> 24) & 0xFF);
+}
+
+// Block number of the cell (x, y); positions are unsigned, so a negative typed
+// value lands far outside the map rather than below it.
+constexpr uint32_t BlockNumber(uint32_t x, uint32_t y) {
+    return (x >> 3) * BlockRows + (y >> 3);
+}
+
+// True when (x, y) is a cell of the map.
+constexpr bool IsInsideMap(uint32_t x, uint32_t y) { return x < MapWidth && y < MapHeight; }
+
+constexpr uint32_t BlockColumnOf(uint32_t block) { return block / BlockRows; }
+constexpr uint32_t BlockRowOf(uint32_t block) { return block % BlockRows; }
+
+struct IndexEntry {
+    uint32_t Offset = NoValue;
+    uint32_t Length = NoValue;
+    uint32_t Extra = 0;
+
+    // A block holds no statics when any one of these holds; nothing else counts.
+    constexpr bool IsEmpty() const { return Offset == NoValue || Length == 0 || Length == NoValue; }
+};
+
+// Reads the entry at entry[0..11].
+IndexEntry ReadIndexEntry(std::span<const uint8_t, IndexEntrySize> entry);
+
+struct StaticRecord {
+    uint16_t Graphic = 0;
+    uint8_t CellX = 0;
+    uint8_t CellY = 0;
+    int8_t Z = 0;
+    uint16_t Color = 0;
+
+    friend bool operator==(const StaticRecord&, const StaticRecord&) = default;
+};
+
+StaticRecord ReadRecord(std::span<const uint8_t, RecordSize> bytes);
+void WriteRecord(const StaticRecord& record, std::span<uint8_t, RecordSize> bytes);
+
+// The number the item list shows and the filter list stores: Graphic + 0x4000.
+constexpr uint32_t ItemIdOf(uint16_t graphic) { return uint32_t{graphic} + ItemIdBase; }
+// The graphic an item ID stands for, (id - 0x4000) modulo 65536.
+constexpr uint16_t GraphicOfItemId(uint32_t itemId) {
+    return static_cast<uint16_t>((itemId - ItemIdBase) & 0xFFFF);
+}
+
+} // namespace morvane

@@ -1,0 +1,43 @@
+#pragma once
+// Statics images built in code: an index of 393,216 empty entries, and
+// helpers to put blocks of records (or raw entries) into it.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "mapdata/byte_buffer.h"
+#include "mapdata/statics_format.h"
+#include "mapdata/statics_store.h"
+
+namespace morvane::test {
+
+class StaticsBuilder {
+public:
+    StaticsBuilder();
+
+    // Appends the records to the data image and points the block's entry at them.
+    StaticsBuilder& Block(uint32_t block, const std::vector<StaticRecord>& records);
+    // Sets a raw entry (any offset, length, extra).
+    StaticsBuilder& Entry(uint32_t block, uint32_t offset, uint32_t length, uint32_t extra = 0);
+    // Appends raw bytes to the data image; returns their offset.
+    uint32_t AppendData(const std::vector<uint8_t>& bytes);
+    uint32_t AppendRecords(const std::vector<StaticRecord>& records);
+
+    ByteBuffer Index;
+    ByteBuffer Data;
+
+    // A store holding copies of the two images.
+    StaticsStore Store() const;
+    // Writes the two images to files.
+    void WriteFiles(const std::string& indexPath, const std::string& dataPath) const;
+};
+
+// The bytes of one entry / record, as written in the files.
+std::vector<uint8_t> EntryBytes(uint32_t offset, uint32_t length, uint32_t extra = 0);
+std::vector<uint8_t> RecordBytes(const StaticRecord& record);
+
+// The bytes of a file.
+std::vector<uint8_t> ReadBytes(const std::string& path);
+
+} // namespace morvane::test
