@@ -1,0 +1,63 @@
+#include "full_map.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <numeric>
+#include <random>
+#include <vector>
+
+#include "mapdata/atomic_file.h"
+#include "mapdata/statics_format.h"
+
+namespace morvane::bench {
+
+FullMap MakeFullMap() {
+    std::mt19937 random(6144);
+    std::vector<uint32_t> counts(BlockCount);
+    for (uint32_t& count : counts)
+        count = 10 + random() % 10;
+    std::vector<uint32_t> order(BlockCount);
+    std::iota(order.begin(), order.end(), 0u);
+    std::shuffle(order.begin(), order.end(), random);
+
+    FullMap map;
+    map.Index.resize(IndexFileSize);
+    size_t total = 0;
+    for (uint32_t count : counts)
+        total += count * RecordSize;
+    map.Data.resize(total);
+    size_t offset = 0;
+    for (uint32_t block : order) {
+        uint8_t* entry = map.Index.data() + size_t{block} * IndexEntrySize;
+        uint32_t length = static_cast<uint32_t>(counts[block] * RecordSize);
+        StoreU32(entry, static_cast<uint32_t>(offset));
+        StoreU32(entry + 4, length);
+        StoreU32(entry + 8, 0);
+        for (uint32_t i = 0; i < counts[block]; ++i) {
+            StaticRecord record{static_cast<uint16_t>(random() % 0x4000),
+                                static_cast<uint8_t>(random() % 8), static_cast<uint8_t>(random() % 8),
+                                static_cast<int8_t>(random() % 256 - 128),
+                                static_cast<uint16_t>(random() % 4 == 0 ? random() % 3000 : 0)};
+            WriteRecord(record,
+                        std::span<uint8_t, RecordSize>(map.Data.data() + offset, RecordSize));
+            offset += RecordSize;
+        }
+    }
+    return map;
+}
+
+const FullMapFiles& FullMapOnDisk() {
+    static const FullMapFiles files = [] {
+        std::filesystem::path folder = std::filesystem::temp_directory_path() / "morvane-bench";
+        std::filesystem::create_directories(folder);
+        FullMapFiles paths{(folder / "Staidx0.mul").string(), (folder / "Statics0.mul").string(),
+                           folder.string()};
+        FullMap map = MakeFullMap();
+        WriteWholeFile(paths.Index, map.Index);
+        WriteWholeFile(paths.Data, map.Data);
+        return paths;
+    }();
+    return files;
+}
+
+} // namespace morvane::bench

@@ -1,0 +1,29 @@
+#pragma once
+// A generated full map for the benchmarks: every block filled (10 to 19 items,
+// about 5.7 million in all), the blocks' ranges lying in shuffled order in the
+// data file, as in a file that has been edited for years.
+
+#include <string>
+
+#include "mapdata/byte_buffer.h"
+
+namespace morvane::bench {
+
+struct FullMap {
+    ByteBuffer Index;
+    ByteBuffer Data;
+};
+
+// The same map on every call and every machine.
+FullMap MakeFullMap();
+
+// Writes the map once into a folder under the temporary directory and returns
+// the two paths (index, data); later calls reuse the files.
+struct FullMapFiles {
+    std::string Index;
+    std::string Data;
+    std::string Directory;
+};
+const FullMapFiles& FullMapOnDisk();
+
+} // namespace morvane::bench
