@@ -1,9 +1,17 @@
 #pragma once
 // Item pictures from the art index and art data files, painted onto the
 // preview's 121 x 225 canvas.
+//
+// An entry without a picture (Offset 0xFFFFFFFF, a negative entry number, an
+// entry lying past the end of the index file, or picture data running past the
+// end of the data file) leaves the canvas exactly as it was. A run-length
+// picture of any height is read with a row table of its own height, so a tall
+// picture never writes past a buffer; rows below the canvas are not shown.
 
 #include <array>
 #include <cstdint>
+#include <fstream>
+#include <span>
 #include <string>
 
 namespace morvane {
@@ -16,15 +24,61 @@ struct ArtCanvas {
 
     ArtCanvas() { Pixels.fill(0xFFFFFF); }
     uint32_t At(int x, int y) const { return Pixels[static_cast<size_t>(y) * Width + x]; }
+    // Sets one pixel; a pixel outside the canvas is dropped.
+    void Set(int64_t x, int64_t y, uint32_t color) {
+        if (x >= 0 && x < Width && y >= 0 && y < Height)
+            Pixels[static_cast<size_t>(y) * Width + static_cast<size_t>(x)] = color;
+    }
+    void Clear() { Pixels.fill(0xFFFFFF); }
 };
+
+// Canvas colours.
+inline constexpr uint32_t ArtWhite = 0xFFFFFF;
 
 // The canvas colour of a 16-bit pixel given as its two bytes in file order.
 uint32_t Color16ToRgb(uint8_t lo, uint8_t hi);
 
+// Where the picture bytes come from: a file read by seek-and-read, or bytes in
+// memory. ReadAt fills all of `bytes` from `position` on and returns true, or
+// returns false when fewer bytes are there.
+class ArtSource {
+public:
+    virtual ~ArtSource() = default;
+    virtual bool ReadAt(uint64_t position, std::span<uint8_t> bytes) = 0;
+};
+
+class MemoryArtSource final : public ArtSource {
+public:
+    explicit MemoryArtSource(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+    bool ReadAt(uint64_t position, std::span<uint8_t> bytes) override;
+
+private:
+    std::span<const uint8_t> bytes_;
+};
+
+// An art file opened for reading; only the bytes asked for are read.
+class FileArtSource final : public ArtSource {
+public:
+    // Throws FileError "Cannot open file <path>".
+    explicit FileArtSource(const std::string& path);
+    bool ReadAt(uint64_t position, std::span<uint8_t> bytes) override;
+    void Close() { file_.close(); }
+
+private:
+    std::ifstream file_;
+    uint64_t position_ = 0; // where the stream stands, so that sequential reads do not seek
+};
+
+// Decodes entry `entry` of the index from the data and paints it onto the
+// canvas (cleared to white first); returns true. An entry without a picture
+// leaves the canvas untouched and returns false.
+bool DecodeArt(ArtSource& data, ArtSource& index, int32_t entry, ArtCanvas& canvas);
+
 // Paints art entry `entry` onto the canvas (cleared to white first) and returns
 // true; an entry without a picture leaves the canvas untouched and returns
-// false. Opens the art data file first, then the index file; throws FileError
-// "Cannot open file <path>" when either cannot be opened.
+// false. Opens the art data file first, then the index file, and closes both
+// again; throws FileError "Cannot open file <path>" when either cannot be
+// opened (the index file is not touched when the data file fails).
 bool DrawArt(const std::string& artPath, const std::string& artIndexPath, int32_t entry,
              ArtCanvas& canvas);
 
