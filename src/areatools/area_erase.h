@@ -1,0 +1,64 @@
+#pragma once
+// Rectangular map areas: which blocks and items they hold, and the erase that
+// takes every item inside one out of the statics images.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "mapdata/statics_format.h"
+#include "mapdata/statics_store.h"
+
+namespace morvane {
+
+// An area of map cells, both ends of each range included. The bounds are typed
+// as signed numbers and compared as unsigned 32-bit values, so a negative bound
+// v acts as 2^32 + v, far beyond the map.
+struct AreaBounds {
+    uint32_t X1 = 0;
+    uint32_t X2 = 0;
+    uint32_t Y1 = 0;
+    uint32_t Y2 = 0;
+
+    static AreaBounds FromIntegers(int32_t x1, int32_t x2, int32_t y1, int32_t y2) {
+        return {static_cast<uint32_t>(x1), static_cast<uint32_t>(x2), static_cast<uint32_t>(y1),
+                static_cast<uint32_t>(y2)};
+    }
+
+    // A reversed area (from greater than to on either axis) selects nothing.
+    bool IsReversed() const { return X1 > X2 || Y1 > Y2; }
+    bool Contains(uint32_t x, uint32_t y) const { return x >= X1 && x <= X2 && y >= Y1 && y <= Y2; }
+};
+
+// Calls visit(block, column, row) for every block of the map that the area
+// touches, block row by block row (row outer, column inner): the order the
+// export writes in. Nothing for a reversed area.
+template <class Visit> void ForEachAreaBlock(const AreaBounds& area, Visit&& visit) {
+    if (area.IsReversed())
+        return;
+    // The same blocks as testing every one of the 768 x 512 against the
+    // area's block range, without visiting the ones outside it.
+    const uint32_t firstColumn = area.X1 >> 3;
+    const uint32_t firstRow = area.Y1 >> 3;
+    const uint32_t lastColumn = (area.X2 >> 3) < BlockColumns ? (area.X2 >> 3) : BlockColumns - 1;
+    const uint32_t lastRow = (area.Y2 >> 3) < BlockRows ? (area.Y2 >> 3) : BlockRows - 1;
+    for (uint32_t row = firstRow; row <= lastRow; ++row)
+        for (uint32_t column = firstColumn; column <= lastColumn; ++column)
+            visit(column * BlockRows + row, column, row);
+}
+
+// The map cell of a record of the block in the given column and row; CellX and
+// CellY are used as stored, not limited to 0 … 7.
+inline uint32_t CellXOf(uint32_t column, const StaticRecord& record) {
+    return column * BlockSize + record.CellX;
+}
+inline uint32_t CellYOf(uint32_t row, const StaticRecord& record) {
+    return row * BlockSize + record.CellY;
+}
+
+// Takes every item standing inside the area out of the store, block by block
+// with the store's in-place rewrite: the others stay packed at the start of
+// their block's range in their order, emptied blocks get the empty marker.
+// Returns the number of items erased.
+size_t EraseArea(StaticsStore& store, const AreaBounds& area);
+
+} // namespace morvane

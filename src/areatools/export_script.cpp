@@ -1,0 +1,111 @@
+#include "areatools/export_script.h"
+
+#include <charconv>
+#include <cstring>
+
+namespace morvane {
+
+namespace {
+
+constexpr size_t BufferSize = size_t{1} << 20;
+
+// The longest item is 100 bytes: "[WORLDITEM 0ffff]" 17, the serial 15, the
+// attribute 10, "COLOR=0ffff" 11, "P=" with two 10-digit and one 11-character
+// number 35, each with up to two line-end bytes, and the empty line.
+constexpr size_t LongestItem = 128;
+
+char* Put(char* out, std::string_view text) {
+    std::memcpy(out, text.data(), text.size());
+    return out + text.size();
+}
+
+template <class Number> char* PutNumber(char* out, Number value, int base = 10) {
+    // 16 bytes hold any 32-bit number in any base used here.
+    return std::to_chars(out, out + 16, value, base).ptr;
+}
+
+} // namespace
+
+ExportFile::ExportFile(std::FILE* file, std::string path)
+    : file_(file), path_(std::move(path)), buffer_(new char[BufferSize]) {}
+
+ExportFile::~ExportFile() {
+    Close();
+}
+
+void ExportFile::Flush() {
+    if (used_ > 0 && file_ && std::fwrite(buffer_.get(), 1, used_, file_) != used_)
+        failed_ = true;
+    used_ = 0;
+}
+
+void ExportFile::Append(std::string_view bytes) {
+    if (used_ + bytes.size() > BufferSize)
+        Flush();
+    if (bytes.size() > BufferSize) {
+        if (file_ && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size())
+            failed_ = true;
+        return;
+    }
+    std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
+    used_ += bytes.size();
+}
+
+bool ExportFile::Close() {
+    if (!file_)
+        return !failed_;
+    Flush();
+    if (std::fclose(file_) != 0)
+        failed_ = true;
+    file_ = nullptr;
+    return !failed_;
+}
+
+std::unique_ptr<ExportFile> openExportFile(const std::string& path) {
+    if (path.empty())
+        return nullptr;
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return nullptr;
+    // The file's own buffer is bypassed: ExportFile hands over 1 MiB at a time.
+    std::setvbuf(file, nullptr, _IONBF, 0);
+    return std::unique_ptr<ExportFile>(new ExportFile(file, path));
+}
+
+ExportItem applyPositionShift(const ExportItem& item, const PositionShift& shift) {
+    ExportItem moved = item;
+    moved.X = item.X - static_cast<uint32_t>(shift.OriginX) + static_cast<uint32_t>(shift.NewX);
+    moved.Y = item.Y - static_cast<uint32_t>(shift.OriginY) + static_cast<uint32_t>(shift.NewY);
+    moved.Z =
+        static_cast<int32_t>(static_cast<uint32_t>(item.Z) + static_cast<uint32_t>(shift.ZLevel));
+    return moved;
+}
+
+void writeSphereItem(ExportFile& file, const ExportItem& item, LineEnding ending) {
+    const std::string_view eol = ending == LineEnding::LF ? "\n" : "\r\n";
+    char text[LongestItem];
+    char* out = Put(text, "[WORLDITEM 0");
+    out = PutNumber(out, unsigned{item.Graphic}, 16);
+    out = Put(out, "]");
+    out = Put(out, eol);
+    out = Put(out, "SERIAL=04000000");
+    out = Put(out, eol);
+    out = Put(out, "ATTR=08010");
+    out = Put(out, eol);
+    if (item.Color != 0) {
+        out = Put(out, "COLOR=0");
+        out = PutNumber(out, unsigned{item.Color}, 16);
+        out = Put(out, eol);
+    }
+    out = Put(out, "P=");
+    out = PutNumber(out, item.X);
+    out = Put(out, ",");
+    out = PutNumber(out, item.Y);
+    out = Put(out, ",");
+    out = PutNumber(out, item.Z);
+    out = Put(out, eol);
+    out = Put(out, eol);
+    file.Append(std::string_view(text, static_cast<size_t>(out - text)));
+}
+
+} // namespace morvane

@@ -1,0 +1,76 @@
+#pragma once
+// The export script file: static items as "Sphere" world-item definitions,
+// one bracketed header line and key=value lines per item.
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace morvane {
+
+// The values written for one static item.
+struct ExportItem {
+    uint16_t Graphic = 0; // the raw graphic number, not the item ID
+    uint32_t X = 0;
+    uint32_t Y = 0;
+    int32_t Z = 0; // the record's Z byte taken unsigned (0 … 255) before any shift
+    uint16_t Color = 0;
+
+    friend bool operator==(const ExportItem&, const ExportItem&) = default;
+};
+
+// The move of an exported area: the corner (OriginX, OriginY) lands on (NewX,
+// NewY), and ZLevel is added to every Z.
+struct PositionShift {
+    int32_t OriginX = 0;
+    int32_t OriginY = 0;
+    int32_t NewX = 0;
+    int32_t NewY = 0;
+    int32_t ZLevel = 0;
+};
+
+// LF (the "Unix" option) or CR LF, written as bytes.
+enum class LineEnding { LF, CRLF };
+
+// An export file open for writing: created or truncated on opening, bytes
+// written unchanged through a large buffer. The file is closed by Close() or
+// the destructor; nothing is written on opening or closing besides the items.
+class ExportFile {
+public:
+    ~ExportFile();
+    ExportFile(const ExportFile&) = delete;
+    ExportFile& operator=(const ExportFile&) = delete;
+
+    void Append(std::string_view bytes);
+    // Writes what is buffered and closes the file. True when every byte of the
+    // file reached the operating system and the file closed cleanly.
+    bool Close();
+    const std::string& Path() const { return path_; }
+
+private:
+    friend std::unique_ptr<ExportFile> openExportFile(const std::string& path);
+    ExportFile(std::FILE* file, std::string path);
+    void Flush();
+
+    std::FILE* file_;
+    std::string path_;
+    std::unique_ptr<char[]> buffer_;
+    size_t used_ = 0;
+    bool failed_ = false;
+};
+
+// Opens (creating or truncating) the file; nothing when it cannot be opened
+// (an empty path, a missing folder, no permission).
+std::unique_ptr<ExportFile> openExportFile(const std::string& path);
+
+// The item moved by the shift, in 32-bit arithmetic that wraps modulo 2^32.
+ExportItem applyPositionShift(const ExportItem& item, const PositionShift& shift);
+
+// Appends the lines of one item, each ended by the line ending:
+// "[WORLDITEM 0<graphic hex>]", "SERIAL=04000000", "ATTR=08010",
+// "COLOR=0<colour hex>" (only for a colour other than 0), "P=<X>,<Y>,<Z>", "".
+void writeSphereItem(ExportFile& file, const ExportItem& item, LineEnding ending);
+
+} // namespace morvane

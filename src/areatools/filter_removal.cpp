@@ -1,0 +1,45 @@
+#include "areatools/filter_removal.h"
+
+#include <array>
+#include <unordered_set>
+
+namespace morvane {
+
+size_t RemoveFilteredItems(StaticsStore& store, const std::vector<std::string>& filter,
+                           const std::optional<AreaBounds>& area) {
+    // Every graphic's item ID text is compared with the list once, up front.
+    const std::unordered_set<std::string> entries(filter.begin(), filter.end());
+    auto listed = std::make_unique<std::array<bool, 0x10000>>();
+    for (uint32_t graphic = 0; graphic < 0x10000; ++graphic)
+        (*listed)[graphic] =
+            entries.contains(std::to_string(ItemIdOf(static_cast<uint16_t>(graphic))));
+
+    size_t removed = 0;
+    uint32_t column = 0;
+    uint32_t row = 0;
+    const RecordRewriter keepUnlisted =
+        [&](size_t, const StaticRecord& record) -> std::optional<StaticRecord> {
+        if ((*listed)[record.Graphic] &&
+            (!area || area->Contains(CellXOf(column, record), CellYOf(row, record)))) {
+            ++removed;
+            return std::nullopt;
+        }
+        return record;
+    };
+    auto rewrite = [&](uint32_t block, uint32_t blockColumn, uint32_t blockRow) {
+        if (store.Entry(block).IsEmpty())
+            return;
+        column = blockColumn;
+        row = blockRow;
+        store.RewriteBlock(block, keepUnlisted);
+    };
+    if (area) {
+        ForEachAreaBlock(*area, rewrite);
+    } else {
+        for (uint32_t block = 0; block < BlockCount; ++block)
+            rewrite(block, BlockColumnOf(block), BlockRowOf(block));
+    }
+    return removed;
+}
+
+} // namespace morvane
