@@ -20,5 +20,7 @@ extern const CLI::Validator DecimalInteger;
 
 // info, list, compact, sample
 void RegisterStaticsCommands(CLI::App& app, int& status);
+// clean, export, remove
+void RegisterAreaCommands(CLI::App& app, int& status);
 
 } // namespace morvane::cli
