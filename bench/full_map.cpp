@@ -34,10 +34,10 @@ FullMap MakeFullMap() {
         StoreU32(entry + 4, length);
         StoreU32(entry + 8, 0);
         for (uint32_t i = 0; i < counts[block]; ++i) {
-            StaticRecord record{static_cast<uint16_t>(random() % 0x4000),
-                                static_cast<uint8_t>(random() % 8), static_cast<uint8_t>(random() % 8),
-                                static_cast<int8_t>(random() % 256 - 128),
-                                static_cast<uint16_t>(random() % 4 == 0 ? random() % 3000 : 0)};
+            StaticRecord record{
+                static_cast<uint16_t>(random() % 0x4000), static_cast<uint8_t>(random() % 8),
+                static_cast<uint8_t>(random() % 8), static_cast<int8_t>(random() % 256 - 128),
+                static_cast<uint16_t>(random() % 4 == 0 ? random() % 3000 : 0)};
             WriteRecord(record,
                         std::span<uint8_t, RecordSize>(map.Data.data() + offset, RecordSize));
             offset += RecordSize;

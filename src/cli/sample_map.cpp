@@ -28,8 +28,8 @@ struct Town {
 };
 
 constexpr Town Towns[] = {
-    {1448, 1568, 12, 12}, {2496, 488, 10, 8}, {3696, 2200, 8, 10}, {600, 3000, 9, 9},
-    {5000, 1000, 10, 10},
+    {1448, 1568, 12, 12}, {2496, 488, 10, 8},   {3696, 2200, 8, 10},
+    {600, 3000, 9, 9},    {5000, 1000, 10, 10},
 };
 
 void AppendRecord(ByteBuffer& data, const StaticRecord& record) {
@@ -56,7 +56,8 @@ SampleStatics MakeSampleStatics() {
                     record.CellX = static_cast<uint8_t>(random.Next(8));
                     record.CellY = static_cast<uint8_t>(random.Next(8));
                     record.Z = static_cast<int8_t>(static_cast<int>(random.Next(40)) - 5);
-                    record.Color = random.Next(4) == 0 ? static_cast<uint16_t>(random.Next(1000)) : 0;
+                    record.Color =
+                        random.Next(4) == 0 ? static_cast<uint16_t>(random.Next(1000)) : 0;
                     blocks[block].push_back(record);
                 }
             }
@@ -72,10 +73,10 @@ SampleStatics MakeSampleStatics() {
         crowded.push_back({0x0008, 7, i, 0, 0});
     }
     for (uint32_t i = 0; i < 150; ++i)
-        crowded.push_back({SampleGraphics[3 + random.Next(5)], static_cast<uint8_t>(1 + random.Next(6)),
-                           static_cast<uint8_t>(1 + random.Next(6)),
-                           static_cast<int8_t>(random.Next(20)),
-                           static_cast<uint16_t>(random.Next(3) == 0 ? 1153 : 0)});
+        crowded.push_back(
+            {SampleGraphics[3 + random.Next(5)], static_cast<uint8_t>(1 + random.Next(6)),
+             static_cast<uint8_t>(1 + random.Next(6)), static_cast<int8_t>(random.Next(20)),
+             static_cast<uint16_t>(random.Next(3) == 0 ? 1153 : 0)});
 
     SampleStatics sample;
     sample.Index.resize(IndexFileSize);

@@ -8,8 +8,7 @@ BlockListing ListBlock(const StaticsStore& store, int32_t typedX, int32_t typedY
     const uint32_t x = static_cast<uint32_t>(typedX);
     const uint32_t y = static_cast<uint32_t>(typedY);
     if (!IsInsideMap(x, y)) {
-        listing.Log.push_back("Position " + std::to_string(typedX) + ", " +
-                              std::to_string(typedY) +
+        listing.Log.push_back("Position " + std::to_string(typedX) + ", " + std::to_string(typedY) +
                               " lies outside the map (X 0 to 6143, Y 0 to 4095): nothing listed");
         return listing;
     }

@@ -19,9 +19,9 @@ struct ListedItem {
 };
 
 struct BlockListing {
-    bool InsideMap = false;   // false: a position outside the map, nothing read
-    uint32_t Block = 0;       // block number (valid when InsideMap)
-    IndexEntry Entry;         // its entry as stored (valid when InsideMap)
+    bool InsideMap = false;       // false: a position outside the map, nothing read
+    uint32_t Block = 0;           // block number (valid when InsideMap)
+    IndexEntry Entry;             // its entry as stored (valid when InsideMap)
     std::vector<std::string> Log; // the status-log lines, in order
     std::vector<ListedItem> Items;
 };

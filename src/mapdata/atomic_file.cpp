@@ -32,7 +32,7 @@ bool WriteAll(int descriptor, const uint8_t* data, size_t size) {
 // Keeps the target's permission bits on the replacement, as an in-place
 // rewrite would.
 void CopyMode(const std::string& target, int descriptor) {
-    struct stat info{};
+    struct stat info {};
     if (::stat(target.c_str(), &info) == 0)
         ::fchmod(descriptor, info.st_mode & 07777);
 }
@@ -124,7 +124,7 @@ void CommitTogether(std::span<AtomicFile* const> files) {
         std::string backup = file->Target() + ".morvane-old";
         ::unlink(backup.c_str());
         backups.push_back(::link(file->Target().c_str(), backup.c_str()) == 0 ? backup
-                                                                                : std::string());
+                                                                              : std::string());
     }
     size_t done = 0;
     try {
@@ -153,7 +153,7 @@ ByteBuffer ReadWholeFile(const std::string& path) {
     int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0)
         throw CannotOpenFile(path);
-    struct stat info{};
+    struct stat info {};
     if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(descriptor);
         throw CannotOpenFile(path);

@@ -45,8 +45,8 @@ public:
     std::optional<uint32_t> U32() {
         if (!Has(4))
             return std::nullopt;
-        uint32_t value = ComposeU32(bytes_[position_], bytes_[position_ + 1],
-                                    bytes_[position_ + 2], bytes_[position_ + 3]);
+        uint32_t value = ComposeU32(bytes_[position_], bytes_[position_ + 1], bytes_[position_ + 2],
+                                    bytes_[position_ + 3]);
         position_ += 4;
         return value;
     }

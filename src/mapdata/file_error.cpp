@@ -2,8 +2,12 @@
 
 namespace morvane {
 
-FileError CannotOpenFile(const std::string& path) { return FileError("Cannot open file " + path); }
+FileError CannotOpenFile(const std::string& path) {
+    return FileError("Cannot open file " + path);
+}
 
-FileError UnableToWrite(const std::string& path) { return FileError("Unable to write to " + path); }
+FileError UnableToWrite(const std::string& path) {
+    return FileError("Unable to write to " + path);
+}
 
 } // namespace morvane

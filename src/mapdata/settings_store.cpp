@@ -54,7 +54,8 @@ void IniFile::WriteString(const std::string& section, const std::string& key,
     if (ini.Save(text) < 0)
         throw UnableToWrite(path_);
     try {
-        WriteWholeFile(path_, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+        WriteWholeFile(path_,
+                       std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
     } catch (const FileError&) {
         throw UnableToWrite(path_);
     }

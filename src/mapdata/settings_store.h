@@ -57,7 +57,8 @@ public:
     void WriteString(const std::string& section, const std::string& key, const std::string& value) {
         SettingsFile.WriteString(section, key, value);
     }
-    int32_t ReadInteger(const std::string& section, const std::string& key, int32_t fallback) const {
+    int32_t ReadInteger(const std::string& section, const std::string& key,
+                        int32_t fallback) const {
         return SettingsFile.ReadInteger(section, key, fallback);
     }
     bool ReadBool(const std::string& section, const std::string& key, bool fallback) const {

@@ -12,8 +12,8 @@ namespace morvane {
 inline constexpr uint32_t MapWidth = 6144;
 inline constexpr uint32_t MapHeight = 4096;
 inline constexpr uint32_t BlockSize = 8;
-inline constexpr uint32_t BlockColumns = MapWidth / BlockSize; // 768
-inline constexpr uint32_t BlockRows = MapHeight / BlockSize;   // 512
+inline constexpr uint32_t BlockColumns = MapWidth / BlockSize;   // 768
+inline constexpr uint32_t BlockRows = MapHeight / BlockSize;     // 512
 inline constexpr uint32_t BlockCount = BlockColumns * BlockRows; // 0x60000
 inline constexpr size_t IndexEntrySize = 12;
 inline constexpr size_t IndexFileSize = size_t{BlockCount} * IndexEntrySize; // 4,718,592
@@ -49,10 +49,16 @@ constexpr uint32_t BlockNumber(uint32_t x, uint32_t y) {
 }
 
 // True when (x, y) is a cell of the map.
-constexpr bool IsInsideMap(uint32_t x, uint32_t y) { return x < MapWidth && y < MapHeight; }
+constexpr bool IsInsideMap(uint32_t x, uint32_t y) {
+    return x < MapWidth && y < MapHeight;
+}
 
-constexpr uint32_t BlockColumnOf(uint32_t block) { return block / BlockRows; }
-constexpr uint32_t BlockRowOf(uint32_t block) { return block % BlockRows; }
+constexpr uint32_t BlockColumnOf(uint32_t block) {
+    return block / BlockRows;
+}
+constexpr uint32_t BlockRowOf(uint32_t block) {
+    return block % BlockRows;
+}
 
 struct IndexEntry {
     uint32_t Offset = NoValue;
@@ -80,7 +86,9 @@ StaticRecord ReadRecord(std::span<const uint8_t, RecordSize> bytes);
 void WriteRecord(const StaticRecord& record, std::span<uint8_t, RecordSize> bytes);
 
 // The number the item list shows and the filter list stores: Graphic + 0x4000.
-constexpr uint32_t ItemIdOf(uint16_t graphic) { return uint32_t{graphic} + ItemIdBase; }
+constexpr uint32_t ItemIdOf(uint16_t graphic) {
+    return uint32_t{graphic} + ItemIdBase;
+}
 // The graphic an item ID stands for, (id - 0x4000) modulo 65536.
 constexpr uint16_t GraphicOfItemId(uint32_t itemId) {
     return static_cast<uint16_t>((itemId - ItemIdBase) & 0xFFFF);

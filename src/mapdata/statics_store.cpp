@@ -85,8 +85,8 @@ size_t StaticsStore::RewriteBlock(uint32_t block, const RecordRewriter& rewriter
         std::span<uint8_t, RecordSize> source(base + i * RecordSize, RecordSize);
         std::optional<StaticRecord> result = rewriter(i, ReadRecord(source));
         if (result)
-            WriteRecord(*result, std::span<uint8_t, RecordSize>(base + kept++ * RecordSize,
-                                                                 RecordSize));
+            WriteRecord(*result,
+                        std::span<uint8_t, RecordSize>(base + kept++ * RecordSize, RecordSize));
     }
     if (kept == 0)
         SetEntry(block, NoValue, NoValue);
@@ -104,7 +104,20 @@ void StaticsStore::Save(const std::string& indexPath, const std::string& dataPat
     // The index is small (4.5 MiB): build it whole, stream the records.
     ByteBuffer index(IndexFileSize);
     uint32_t written = 0;
+    // Ranges lie anywhere in the data image: fetch a few blocks ahead so the
+    // copy does not wait on memory for every block.
+    constexpr uint32_t Lookahead = 32;
     for (uint32_t block = 0; block < BlockCount; ++block) {
+        if (block + Lookahead < BlockCount) {
+            BlockRange ahead = WholeRecordsInside(Entry(block + Lookahead), DataImage_.size());
+            if (ahead.Count > 0) {
+                const uint8_t* first = DataImage_.data() + ahead.First;
+                const size_t length = ahead.Count * RecordSize;
+                for (size_t at = 0; at < length; at += 64)
+                    __builtin_prefetch(first + at);
+                __builtin_prefetch(first + length - 1);
+            }
+        }
         uint8_t* out = index.data() + size_t{block} * IndexEntrySize;
         BlockRange range = WholeRecordsInside(Entry(block), DataImage_.size());
         if (range.Count == 0) {

@@ -46,9 +46,11 @@ StaticsStore StaticsBuilder::Store() const {
 
 void StaticsBuilder::WriteFiles(const std::string& indexPath, const std::string& dataPath) const {
     std::ofstream(indexPath, std::ios::binary)
-        .write(reinterpret_cast<const char*>(Index.data()), static_cast<std::streamsize>(Index.size()));
+        .write(reinterpret_cast<const char*>(Index.data()),
+               static_cast<std::streamsize>(Index.size()));
     std::ofstream(dataPath, std::ios::binary)
-        .write(reinterpret_cast<const char*>(Data.data()), static_cast<std::streamsize>(Data.size()));
+        .write(reinterpret_cast<const char*>(Data.data()),
+               static_cast<std::streamsize>(Data.size()));
 }
 
 std::vector<uint8_t> EntryBytes(uint32_t offset, uint32_t length, uint32_t extra) {
