@@ -22,5 +22,7 @@ extern const CLI::Validator DecimalInteger;
 void RegisterStaticsCommands(CLI::App& app, int& status);
 // clean, export, remove
 void RegisterAreaCommands(CLI::App& app, int& status);
+// art
+void RegisterArtCommand(CLI::App& app, int& status);
 
 } // namespace morvane::cli

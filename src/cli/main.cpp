@@ -11,6 +11,7 @@ int main(int argc, char** argv) {
     int status = ExitSuccess;
     RegisterStaticsCommands(app, status);
     RegisterAreaCommands(app, status);
+    RegisterArtCommand(app, status);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
