@@ -1,0 +1,240 @@
+// Area erase, the area export's scan and procedure, and filter removal, on
+// small statics images built in code.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <regex>
+#include <set>
+
+#include "areatools/area_erase.h"
+#include "areatools/area_export.h"
+#include "areatools/filter_removal.h"
+#include "support/statics_fixture.h"
+#include "support/temp_dir.h"
+
+namespace morvane {
+namespace {
+
+using test::StaticsBuilder;
+using test::TempDir;
+
+StaticRecord Item(uint16_t graphic, uint8_t cellX, uint8_t cellY, int8_t z = 0,
+                  uint16_t color = 0) {
+    return StaticRecord{graphic, cellX, cellY, z, color};
+}
+
+std::vector<StaticRecord> Records(const StaticsStore& store, uint32_t block) {
+    std::vector<StaticRecord> records;
+    for (size_t i = 0; i < store.RecordCount(block); ++i)
+        records.push_back(store.Record(block, i));
+    return records;
+}
+
+std::vector<uint8_t> EntryOf(const StaticsStore& store, uint32_t block) {
+    auto bytes = store.IndexImage().subspan(size_t{block} * 12, 12);
+    return {bytes.begin(), bytes.end()};
+}
+
+// Graphics of every item left in the store.
+std::set<uint16_t> Graphics(const StaticsStore& store) {
+    std::set<uint16_t> graphics;
+    for (uint32_t block = 0; block < BlockCount; ++block)
+        for (const StaticRecord& record : Records(store, block))
+            graphics.insert(record.Graphic);
+    return graphics;
+}
+
+// Items placed to test the bounds: graphic g stands at the cell in the comment.
+StaticsBuilder BoundsMap() {
+    StaticsBuilder map;
+    map.Block(0, {Item(1, 0, 0), Item(2, 5, 5), Item(3, 200, 0)}); // (0,0) (5,5) (200,0)
+    map.Block(BlockNumber(100, 100), {Item(4, 4, 4)});             // (100,100)
+    map.Block(BlockNumber(50, 200), {Item(5, 2, 0)});              // (50,200)
+    map.Block(BlockCount - 1, {Item(6, 7, 7)});                    // (6143,4095)
+    return map;
+}
+
+TEST(EraseArea, BoundsAreUnsignedAndInclusive) {
+    struct Case {
+        const char* name;
+        int32_t x1, x2, y1, y2;
+        std::set<uint16_t> left;
+    } cases[] = {
+        {"all zero: only cell (0,0)", 0, 0, 0, 0, {2, 3, 4, 5, 6}},
+        {"the form's texts: the whole map", 0, 6144, 0, 4096, {}},
+        {"upper bounds inclusive; CellX used as stored", 0, 100, 0, 100, {3, 5, 6}},
+        {"single column of cells", 50, 50, 0, 4095, {1, 2, 3, 4, 6}},
+        {"reversed X", 100, 50, 0, 4095, {1, 2, 3, 4, 5, 6}},
+        {"reversed Y", 0, 6143, 10, 9, {1, 2, 3, 4, 5, 6}},
+        {"beyond the map", 0, 10000, 0, 10000, {}},
+        {"negative upper bound reaches the last block", 100, -1, 100, -1, {1, 2, 3, 5}},
+        {"negative lower bound erases nothing", -5, 6143, 0, 4095, {1, 2, 3, 4, 5, 6}},
+        {"last cell of the map", 6143, 6143, 4095, 4095, {1, 2, 3, 4, 5}},
+    };
+    for (const auto& c : cases) {
+        StaticsStore store = BoundsMap().Store();
+        size_t before = store.DataImage().size();
+        size_t erased = EraseArea(store, AreaBounds::FromIntegers(c.x1, c.x2, c.y1, c.y2));
+        EXPECT_EQ(Graphics(store), c.left) << c.name;
+        EXPECT_EQ(erased, 6 - c.left.size()) << c.name;
+        EXPECT_EQ(store.DataImage().size(), before) << c.name;
+    }
+}
+
+TEST(EraseArea, KeepsTheOthersPackedInOrderAndEmptiesBlocks) {
+    // Rectangle (10,20)-(12,22) touches only block 1*512+2 (X 8..15, Y 16..23):
+    // items with CellX 2..4 and CellY 4..6 go.
+    StaticsBuilder map;
+    map.AppendData({0xAA, 0xBB}); // a gap before the block's range
+    const uint32_t block = 1 * 512 + 2;
+    const std::vector<StaticRecord> records = {
+        Item(10, 1, 4), Item(11, 2, 4, -5, 0x0102), Item(12, 4, 6), Item(13, 5, 5),
+        Item(14, 3, 7), Item(15, 3, 5, 9, 7),       Item(16, 0, 0)};
+    uint32_t offset = map.AppendRecords(records);
+    map.Entry(block, offset, 7 * 7, 0xDEADBEEF);
+    map.Block(block + 1, {Item(20, 3, 0)}); // the next block down: Y 24, outside
+    map.Block(3 * 512, {Item(21, 0, 0)}).Entry(3 * 512, 0, 7, 0x11); // a second block...
+    StaticsStore store = map.Store();
+    const std::vector<uint8_t> dataBefore(store.DataImage().begin(), store.DataImage().end());
+
+    EXPECT_EQ(EraseArea(store, AreaBounds::FromIntegers(10, 12, 20, 22)), 3u);
+    EXPECT_EQ(Records(store, block), (std::vector<StaticRecord>{Item(10, 1, 4), Item(13, 5, 5),
+                                                                Item(14, 3, 7), Item(16, 0, 0)}));
+    EXPECT_EQ(EntryOf(store, block), test::EntryBytes(offset, 4 * 7, 0xDEADBEEF));
+    // The bytes behind the kept records keep their old contents.
+    auto data = store.DataImage();
+    EXPECT_TRUE(
+        std::equal(data.begin() + offset + 28, data.end(), dataBefore.begin() + offset + 28));
+    EXPECT_TRUE(std::equal(data.begin(), data.begin() + offset, dataBefore.begin()));
+    EXPECT_EQ(Records(store, block + 1), std::vector<StaticRecord>{Item(20, 3, 0)});
+
+    // Erasing the rest of the block writes the empty marker and keeps Extra.
+    EraseArea(store, AreaBounds::FromIntegers(8, 15, 16, 23));
+    EXPECT_EQ(EntryOf(store, block), test::EntryBytes(NoValue, NoValue, 0xDEADBEEF));
+    EXPECT_EQ(store.DataImage().size(), dataBefore.size());
+}
+
+TEST(EraseArea, EmptyAndOutOfBoundsEntriesAreNeverReadPast) {
+    StaticsBuilder map;
+    map.Block(0, {Item(1, 0, 0), Item(2, 1, 0)});
+    map.Entry(1, 100, 0, 5);      // empty: Length 0
+    map.Entry(2, NoValue, 14, 6); // empty: Offset all ones
+    map.Entry(3, 0, NoValue, 7);  // empty: Length all ones
+    map.Entry(4, 1000000, 14, 8); // starts beyond the data image
+    map.Entry(5, 7, 100, 9);      // runs past the end: one whole record inside
+    map.Entry(6, 0, 10, 10);      // not a multiple of 7: one whole record
+    StaticsStore store = map.Store();
+    std::vector<std::vector<uint8_t>> before;
+    for (uint32_t block = 1; block <= 3; ++block)
+        before.push_back(EntryOf(store, block));
+
+    EraseArea(store, AreaBounds::FromIntegers(1, 1, 0, 63));
+    for (uint32_t block = 1; block <= 3; ++block)
+        EXPECT_EQ(EntryOf(store, block), before[block - 1]) << "empty entry of block " << block;
+    // Block 0 loses item 2 at (1,0) but its bytes stay behind item 1. Block 5's
+    // one whole record inside the image is those bytes, item 2 at (1,41): erased.
+    // Block 6's one whole record is item 1 at (0,48): kept, Length cut to 7.
+    EXPECT_EQ(Records(store, 0), std::vector<StaticRecord>{Item(1, 0, 0)});
+    EXPECT_EQ(EntryOf(store, 4), test::EntryBytes(NoValue, NoValue, 8))
+        << "no whole record inside: the block is empty by the store's rule";
+    EXPECT_EQ(EntryOf(store, 5), test::EntryBytes(NoValue, NoValue, 9));
+    EXPECT_EQ(EntryOf(store, 6), test::EntryBytes(0, 7, 10));
+}
+
+// The headers' graphics, in file order.
+std::vector<std::string> Headers(const std::string& text) {
+    std::vector<std::string> headers;
+    std::regex header(R"(\[WORLDITEM 0([0-9a-f]+)\])");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), header);
+         it != std::sregex_iterator(); ++it)
+        headers.push_back((*it)[1]);
+    return headers;
+}
+
+TEST(ExportArea, WritesBlockRowsFirstThenColumnsThenStoredOrder) {
+    StaticsBuilder map;
+    map.Block(BlockNumber(0, 8), {Item(0xa, 0, 0)});                  // column 0, row 1
+    map.Block(BlockNumber(8, 0), {Item(0xb, 7, 7), Item(0xc, 0, 0)}); // column 1, row 0
+    map.Block(BlockNumber(0, 0), {Item(0xd, 3, 3), Item(0xe, 9, 9)}); // column 0, row 0
+    map.Block(BlockNumber(16, 8), {Item(0xf, 0, 0)});                 // column 2, row 1
+    StaticsStore store = map.Store();
+    TempDir dir;
+    AreaExportOptions options{AreaBounds::FromIntegers(0, 100, 0, 100), {}, LineEnding::LF, false};
+    AreaExportResult result = ExportArea(store, dir.File("order.scp"), options);
+    EXPECT_EQ(result.Status, AreaExportStatus::Written);
+    EXPECT_EQ(result.Written, 6u);
+    EXPECT_EQ(Headers(test::ReadText(dir.File("order.scp"))),
+              (std::vector<std::string>{"d", "e", "b", "c", "a", "f"}));
+    // (9,9) of item e is where its CellX and CellY put it, outside block 0.
+    EXPECT_NE(test::ReadText(dir.File("order.scp")).find("P=9,9,0\n"), std::string::npos);
+}
+
+TEST(ExportArea, ErasesOnlyAfterACompleteFile) {
+    TempDir dir;
+    const AreaBounds area = AreaBounds::FromIntegers(0, 7, 0, 7);
+    struct Case {
+        const char* name;
+        std::string path;
+        AreaExportStatus status;
+    } cases[] = {
+        {"cannot open", dir.File("missing/x.scp"), AreaExportStatus::CannotOpen},
+        {"empty path", "", AreaExportStatus::CannotOpen},
+        {"write fails", "/dev/full", AreaExportStatus::WriteFailed},
+        {"written", dir.File("ok.scp"), AreaExportStatus::Written},
+    };
+    for (const Case& c : cases) {
+        if (c.path == "/dev/full" && !std::filesystem::exists(c.path))
+            continue;
+        StaticsStore store = StaticsBuilder().Block(0, {Item(1, 0, 0), Item(2, 1, 1)}).Store();
+        AreaExportOptions options{area, {}, LineEnding::CRLF, true};
+        AreaExportResult result = ExportArea(store, c.path, options);
+        EXPECT_EQ(result.Status, c.status) << c.name;
+        const bool erased = c.status == AreaExportStatus::Written;
+        EXPECT_EQ(Records(store, 0).size(), erased ? 0u : 2u) << c.name;
+        EXPECT_EQ(result.Erased, erased ? 2u : 0u) << c.name;
+    }
+    EXPECT_EQ(Headers(test::ReadText(dir.File("ok.scp"))), (std::vector<std::string>{"1", "2"}));
+}
+
+TEST(ExportArea, ReversedAreaEmptiesTheFileAndErasesNothing) {
+    TempDir dir;
+    test::WriteText(dir.File("old.scp"), "earlier export");
+    StaticsStore store = StaticsBuilder().Block(0, {Item(1, 0, 0)}).Store();
+    AreaExportOptions options{AreaBounds::FromIntegers(5, 4, 0, 7), {}, LineEnding::CRLF, true};
+    AreaExportResult result = ExportArea(store, dir.File("old.scp"), options);
+    EXPECT_EQ(result.Status, AreaExportStatus::Written);
+    EXPECT_EQ(test::ReadText(dir.File("old.scp")), "");
+    EXPECT_EQ(Records(store, 0).size(), 1u);
+}
+
+TEST(RemoveFilteredItems, MatchesItemIdTextExactly) {
+    auto map = [] {
+        return StaticsBuilder()
+            .Block(0, {Item(1, 0, 0), Item(2, 1, 0), Item(1, 2, 0), Item(3, 3, 0)})
+            .Block(BlockNumber(1000, 1000), {Item(1, 0, 0), Item(4, 1, 0)})
+            .Store();
+    };
+    // 16385 is graphic 1; the others only look like item IDs.
+    const std::vector<std::string> filter = {"16385", " 16386", "016387", "16388\r", "abc", ""};
+
+    StaticsStore everywhere = map();
+    EXPECT_EQ(RemoveFilteredItems(everywhere, filter, std::nullopt), 3u);
+    EXPECT_EQ(Records(everywhere, 0), (std::vector<StaticRecord>{Item(2, 1, 0), Item(3, 3, 0)}));
+    EXPECT_EQ(Records(everywhere, BlockNumber(1000, 1000)),
+              std::vector<StaticRecord>{Item(4, 1, 0)});
+
+    StaticsStore inArea = map();
+    EXPECT_EQ(RemoveFilteredItems(inArea, filter, AreaBounds::FromIntegers(0, 1, 0, 0)), 1u);
+    EXPECT_EQ(Records(inArea, 0),
+              (std::vector<StaticRecord>{Item(2, 1, 0), Item(1, 2, 0), Item(3, 3, 0)}));
+    EXPECT_EQ(Records(inArea, BlockNumber(1000, 1000)).size(), 2u);
+
+    StaticsStore emptyList = map();
+    EXPECT_EQ(RemoveFilteredItems(emptyList, {}, std::nullopt), 0u);
+    EXPECT_EQ(Graphics(emptyList), (std::set<uint16_t>{1, 2, 3, 4}));
+}
+
+} // namespace
+} // namespace morvane

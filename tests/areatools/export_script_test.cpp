@@ -1,0 +1,155 @@
+// The Sphere script writer: bytes of one item, the position shift, opening and
+// closing the file.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "areatools/export_script.h"
+#include "support/temp_dir.h"
+
+namespace morvane {
+namespace {
+
+using test::ReadText;
+using test::TempDir;
+using test::WriteText;
+
+// The bytes written for one item, each line ended by "\n".
+std::string WrittenLines(const ExportItem& item) {
+    TempDir dir;
+    auto file = openExportFile(dir.File("one.scp"));
+    EXPECT_TRUE(file);
+    writeSphereItem(*file, item, LineEnding::LF);
+    EXPECT_TRUE(file->Close());
+    return ReadText(dir.File("one.scp"));
+}
+
+struct ItemCase {
+    const char* name;
+    ExportItem item;
+    const char* lines;
+};
+
+TEST(SphereItem, LinesAndNumberFormats) {
+    const ItemCase cases[] = {
+        {"worked example",
+         {0x0E3D, 1500, 1620, 5, 0x0481},
+         "[WORLDITEM 0e3d]\nSERIAL=04000000\nATTR=08010\nCOLOR=0481\nP=1500,1620,5\n\n"},
+        {"colour 0 has no colour line",
+         {0x0E3D, 1500, 1620, 5, 0},
+         "[WORLDITEM 0e3d]\nSERIAL=04000000\nATTR=08010\nP=1500,1620,5\n\n"},
+        {"graphic 0", {0, 0, 0, 0, 0}, "[WORLDITEM 00]\nSERIAL=04000000\nATTR=08010\nP=0,0,0\n\n"},
+        {"largest graphic and colour, unpadded colour",
+         {0xFFFF, 6143, 4095, 255, 0x0021},
+         "[WORLDITEM 0ffff]\nSERIAL=04000000\nATTR=08010\nCOLOR=021\nP=6143,4095,255\n\n"},
+        {"unsigned X and Y, signed Z",
+         {0xABC, 4294967295u, 4294967290u, -2147483647 - 1, 0xFFFF},
+         "[WORLDITEM 0abc]\nSERIAL=04000000\nATTR=08010\nCOLOR=0ffff\n"
+         "P=4294967295,4294967290,-2147483648\n\n"},
+    };
+    for (const ItemCase& c : cases)
+        EXPECT_EQ(WrittenLines(c.item), c.lines) << c.name;
+}
+
+TEST(SphereItem, LineEndingsAreBytes) {
+    TempDir dir;
+    const ExportItem item{0x0E3D, 1500, 1620, 5, 0x0481};
+    for (LineEnding ending : {LineEnding::CRLF, LineEnding::LF}) {
+        auto file = openExportFile(dir.File("item.scp"));
+        ASSERT_TRUE(file);
+        writeSphereItem(*file, item, ending);
+        writeSphereItem(*file, item, ending);
+        ASSERT_TRUE(file->Close());
+        std::string text = ReadText(dir.File("item.scp"));
+        if (ending == LineEnding::CRLF) {
+            ASSERT_EQ(text.size(), 2u * 76);
+            EXPECT_EQ(text.substr(0, 76), "[WORLDITEM 0e3d]\r\nSERIAL=04000000\r\nATTR=08010\r\n"
+                                          "COLOR=0481\r\nP=1500,1620,5\r\n\r\n");
+        } else {
+            ASSERT_EQ(text.size(), 2u * 70);
+            EXPECT_TRUE(text.substr(0, 70).ends_with("\nP=1500,1620,5\n\n"));
+        }
+        EXPECT_EQ(text.substr(0, text.size() / 2), text.substr(text.size() / 2));
+    }
+}
+
+struct ShiftCase {
+    const char* name;
+    ExportItem item;
+    PositionShift shift;
+    uint32_t x, y;
+    int32_t z;
+};
+
+TEST(PositionShift, MovesTheCornerAndWraps) {
+    const ShiftCase cases[] = {
+        {"example", {1, 1500, 1620, 5, 0}, {1496, 1608, 5000, 1000, 0}, 5004, 1012, 5},
+        {"onto itself, Z still moves",
+         {1, 1500, 1620, 5, 0},
+         {1500, 1600, 1500, 1600, 7},
+         1500,
+         1620,
+         12},
+        {"below 0 wraps to unsigned",
+         {1, 1496, 1608, 0, 0},
+         {1496, 1608, -1, -2, 0},
+         4294967295u,
+         4294967294u,
+         0},
+        {"negative Z-Level", {1, 0, 0, 3, 0}, {0, 0, 0, 0, -10}, 0, 0, -7},
+        {"Z byte 0xFB with Z-Level -256", {1, 0, 0, 251, 0}, {0, 0, 0, 0, -256}, 0, 0, -5},
+        {"32-bit wrap without overflow",
+         {1, 4294967295u, 0, 2147483647, 0},
+         {-2147483647 - 1, 0, 2147483647, 0, 1},
+         4294967294u,
+         0,
+         -2147483647 - 1},
+    };
+    for (const ShiftCase& c : cases) {
+        ExportItem moved = applyPositionShift(c.item, c.shift);
+        EXPECT_EQ(moved.X, c.x) << c.name;
+        EXPECT_EQ(moved.Y, c.y) << c.name;
+        EXPECT_EQ(moved.Z, c.z) << c.name;
+        EXPECT_EQ(moved.Graphic, c.item.Graphic) << c.name;
+        EXPECT_EQ(moved.Color, c.item.Color) << c.name;
+    }
+}
+
+TEST(ExportFile, OpeningTruncatesAndFailsOnBadPaths) {
+    TempDir dir;
+    const std::string path = dir.File("old.scp");
+    WriteText(path, "old contents");
+    auto file = openExportFile(path);
+    ASSERT_TRUE(file);
+    EXPECT_TRUE(file->Close());
+    EXPECT_EQ(ReadText(path), "") << "an export of no item leaves 0 bytes";
+
+    EXPECT_FALSE(openExportFile(""));
+    EXPECT_FALSE(openExportFile(dir.File("missing/folder.scp")));
+    EXPECT_FALSE(openExportFile(dir.Path().string())) << "a folder is no file";
+}
+
+TEST(ExportFile, LargeOutputIsCompleteAndWriteErrorsAreCaught) {
+    TempDir dir;
+    const std::string path = dir.File("big.scp");
+    auto file = openExportFile(path);
+    ASSERT_TRUE(file);
+    // More than the write buffer holds, so that it is flushed on the way.
+    for (uint32_t i = 0; i < 40000; ++i)
+        writeSphereItem(*file, ExportItem{static_cast<uint16_t>(i), i, i, 0, 0}, LineEnding::CRLF);
+    EXPECT_TRUE(file->Close());
+    std::string text = ReadText(path);
+    EXPECT_TRUE(text.ends_with("\r\nP=39999,39999,0\r\n\r\n"));
+    EXPECT_EQ(text.find("[WORLDITEM 09c3f]"), text.rfind("[WORLDITEM 0")); // 39999 is last
+
+    if (std::filesystem::exists("/dev/full")) {
+        auto full = openExportFile("/dev/full");
+        ASSERT_TRUE(full);
+        writeSphereItem(*full, ExportItem{}, LineEnding::LF);
+        EXPECT_FALSE(full->Close()) << "a file that took no byte is not complete";
+    }
+}
+
+} // namespace
+} // namespace morvane
