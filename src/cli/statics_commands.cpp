@@ -9,6 +9,7 @@
 #include "cli/statics_options.h"
 #include "mainwindow/block_listing.h"
 #include "mapdata/settings_store.h"
+#include "preview/sample_art.h"
 
 namespace morvane::cli {
 
@@ -72,8 +73,11 @@ int RunSample(const std::string& directory) {
     settings.WriteString("Files", "OStatics0", statics.Data);
     settings.WriteString("Custom", "YPos", std::to_string(SampleStartX));
     settings.WriteString("Custom", "XPos", std::to_string(SampleStartY));
-    std::cout << "wrote " << statics.Index << "\nwrote " << statics.Data << "\nwrote "
-              << settings.SettingsFile.FileName() << "\n";
+    SampleArtPaths art = WriteSampleArt(folder, SampleGraphics);
+    settings.WriteString("Files", "Artidx", art.Index);
+    settings.WriteString("Files", "Art", art.Data);
+    std::cout << "wrote " << statics.Index << "\nwrote " << statics.Data << "\nwrote " << art.Index
+              << "\nwrote " << art.Data << "\nwrote " << settings.SettingsFile.FileName() << "\n";
     return ExitSuccess;
 }
 
