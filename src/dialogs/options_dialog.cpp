@@ -1,0 +1,119 @@
+#include "dialogs/options_dialog.h"
+
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+
+namespace morvane {
+
+namespace {
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption, int left, int top) {
+    auto* label = new QLabel(QString::fromLatin1(caption), parent);
+    label->setObjectName(name);
+    label->move(left, top);
+    label->adjustSize();
+    return label;
+}
+
+QLineEdit* MakeEdit(QWidget* parent, const char* name, int left, int top) {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    edit->setGeometry(left, top, 321, 21);
+    return edit;
+}
+
+} // namespace
+
+TForm2::TForm2(TDaten& settings, UserMessages& messages, QWidget* parent)
+    : QDialog(parent), settings_(settings), messages_(messages) {
+    setObjectName("Form2");
+    setWindowTitle("Options");
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                   Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setFixedSize(410, 162);
+
+    GroupBox1 = new QGroupBox("Art-Files", this);
+    GroupBox1->setObjectName("GroupBox1");
+    GroupBox1->setGeometry(8, 0, 401, 65);
+    Label2 = MakeLabel(GroupBox1, "Label2", "Artidx.mul", 8, 20);
+    Edit1 = MakeEdit(GroupBox1, "Edit1", 72, 16);
+    Label1 = MakeLabel(GroupBox1, "Label1", "Art.mul", 8, 44);
+    Edit2 = MakeEdit(GroupBox1, "Edit2", 72, 40);
+
+    GroupBox2 = new QGroupBox("Statics Files", this);
+    GroupBox2->setObjectName("GroupBox2");
+    GroupBox2->setGeometry(7, 72, 401, 65);
+    Label4 = MakeLabel(GroupBox2, "Label4", "Staidx0.mul", 8, 20);
+    Edit3 = MakeEdit(GroupBox2, "Edit3", 72, 16);
+    Label3 = MakeLabel(GroupBox2, "Label3", "Statics0.mul", 8, 44);
+    Edit4 = MakeEdit(GroupBox2, "Edit4", 72, 40);
+
+    Button1 = new QPushButton("&OK", this);
+    Button1->setObjectName("Button1");
+    Button1->setGeometry(156, 144, 105, 17);
+    // Neither the default nor the cancel button: Enter and Escape do nothing.
+    Button1->setAutoDefault(false);
+    Button1->setDefault(false);
+
+    setTabOrder(Edit1, Edit2);
+    setTabOrder(Edit2, Edit3);
+    setTabOrder(Edit3, Edit4);
+    setTabOrder(Edit4, Button1);
+
+    auto run = [this](void (TForm2::*handler)()) {
+        return [this, handler] { RunHandler(messages_, [this, handler] { (this->*handler)(); }); };
+    };
+    connect(Edit1, &QLineEdit::textChanged, this, run(&TForm2::Edit1Change));
+    connect(Edit2, &QLineEdit::textChanged, this, run(&TForm2::Edit2Change));
+    connect(Edit3, &QLineEdit::textChanged, this, run(&TForm2::Edit3Change));
+    connect(Edit4, &QLineEdit::textChanged, this, run(&TForm2::Edit4Change));
+    connect(Button1, &QPushButton::clicked, this, run(&TForm2::Button1Click));
+}
+
+void TForm2::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (event->spontaneous())
+        return;
+    if (QScreen* place = screen())
+        move(place->availableGeometry().center() - rect().center());
+    RunHandler(messages_, [this] { FormShow(); });
+}
+
+void TForm2::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return ||
+        event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TForm2::FormShow() {
+    Edit1->setText(QString::fromStdString(settings_.ReadString("Files", "Artidx", "")));
+    Edit2->setText(QString::fromStdString(settings_.ReadString("Files", "Art", "")));
+    Edit3->setText(QString::fromStdString(settings_.ReadString("Files", "OStaidx0", "")));
+    Edit4->setText(QString::fromStdString(settings_.ReadString("Files", "OStatics0", "")));
+}
+
+void TForm2::Edit1Change() {
+    settings_.WriteString("Files", "Artidx", Edit1->text().toStdString());
+}
+void TForm2::Edit2Change() {
+    settings_.WriteString("Files", "Art", Edit2->text().toStdString());
+}
+void TForm2::Edit3Change() {
+    settings_.WriteString("Files", "OStaidx0", Edit3->text().toStdString());
+}
+void TForm2::Edit4Change() {
+    settings_.WriteString("Files", "OStatics0", Edit4->text().toStdString());
+}
+
+void TForm2::Button1Click() {
+    accept();
+}
+
+} // namespace morvane

@@ -1,0 +1,12 @@
+#include "mainwindow/application_forms.h"
+
+namespace morvane {
+
+TApplicationForms::TApplicationForms(UserMessages& messages)
+    : Form1(Daten, messages), Form2(Daten, messages, &Form1), Daten(),
+      Form4(Daten, messages, &Form1), Form5(Form1.Store(), Daten, messages, &Form1),
+      Form6(Form1.Store(), Daten, messages, &Form1), Form7(&Form1) {
+    Form1.ConnectDialogs(&Form2, &Form4, &Form5, &Form6, &Form7);
+}
+
+} // namespace morvane

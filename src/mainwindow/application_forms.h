@@ -1,0 +1,37 @@
+#pragma once
+// The objects the program creates at start-up, in the order they come to
+// life: the main window, the options dialog, the settings store, the filter
+// dialog, the area cleaner, the area export dialog and the about box. They
+// live until the program ends and reach each other only through the
+// references handed over here.
+
+#include "areatools/area_cleaner_dialog.h"
+#include "areatools/area_export_dialog.h"
+#include "dialogs/about_box.h"
+#include "dialogs/options_dialog.h"
+#include "mainwindow/filter_dialog.h"
+#include "mainwindow/main_window.h"
+#include "mapdata/settings_store.h"
+
+namespace morvane {
+
+class TApplicationForms {
+public:
+    // Takes the current directory for the settings store.
+    explicit TApplicationForms(UserMessages& messages);
+    TApplicationForms(const TApplicationForms&) = delete;
+    TApplicationForms& operator=(const TApplicationForms&) = delete;
+
+    // Members are created in this order. Form1 and Form2 are handed the
+    // settings store before it exists; neither touches it while it is being
+    // built, only from its handlers later.
+    TForm1 Form1;
+    TForm2 Form2;
+    TDaten Daten;
+    TForm4 Form4;
+    TForm5 Form5;
+    TForm6 Form6;
+    TForm7 Form7;
+};
+
+} // namespace morvane

@@ -1,0 +1,111 @@
+#include "mainwindow/filter_dialog.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+
+#include "mainwindow/filter_file.h"
+
+namespace morvane {
+
+void SetFilterEntries(QListWidget& list, const std::vector<std::string>& entries) {
+    list.clear();
+    for (const std::string& entry : entries) {
+        const QByteArray bytes(entry.data(), static_cast<qsizetype>(entry.size()));
+        auto* item = new QListWidgetItem(QString::fromUtf8(bytes));
+        item->setData(Qt::UserRole, bytes);
+        list.addItem(item);
+    }
+}
+
+std::vector<std::string> FilterEntries(const QListWidget& list) {
+    std::vector<std::string> entries;
+    entries.reserve(static_cast<size_t>(list.count()));
+    for (int i = 0; i < list.count(); ++i) {
+        const QVariant bytes = list.item(i)->data(Qt::UserRole);
+        const QByteArray entry =
+            bytes.isValid() ? bytes.toByteArray() : list.item(i)->text().toUtf8();
+        entries.emplace_back(entry.constData(), static_cast<size_t>(entry.size()));
+    }
+    return entries;
+}
+
+std::string FilterFilePath(const TDaten& settings) {
+    return settings.SettingsDir + FilterFileName;
+}
+
+void LoadFilterList(QListWidget& list, const TDaten& settings) {
+    if (auto entries = ReadFilterFile(FilterFilePath(settings)))
+        SetFilterEntries(list, *entries);
+}
+
+TForm4::TForm4(TDaten& settings, UserMessages& messages, QWidget* parent)
+    : QDialog(parent), settings_(settings), messages_(messages) {
+    setObjectName("Form4");
+    setWindowTitle("Morvane");
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                   Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setFixedSize(156, 251);
+
+    ListBox1 = new QListWidget(this);
+    ListBox1->setObjectName("ListBox1");
+    ListBox1->setGeometry(0, 0, 153, 225);
+    ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListBox1->setSortingEnabled(false);
+
+    Button1 = new QPushButton("Remove", this);
+    Button1->setObjectName("Button1");
+    Button1->setGeometry(0, 232, 75, 17);
+    Button3 = new QPushButton("OK", this);
+    Button3->setObjectName("Button3");
+    Button3->setGeometry(80, 232, 75, 17);
+    for (QPushButton* button : {Button1, Button3}) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
+    setTabOrder(ListBox1, Button1);
+    setTabOrder(Button1, Button3);
+
+    connect(Button1, &QPushButton::clicked, this,
+            [this] { RunHandler(messages_, [this] { Button1Click(); }); });
+    connect(Button3, &QPushButton::clicked, this,
+            [this] { RunHandler(messages_, [this] { Button3Click(); }); });
+}
+
+void TForm4::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (event->spontaneous())
+        return;
+    if (QScreen* place = screen())
+        move(place->availableGeometry().center() - rect().center());
+    RunHandler(messages_, [this] { FormActivate(); });
+}
+
+void TForm4::keyPressEvent(QKeyEvent* event) {
+    // Neither Escape nor Enter closes the dialog: only "OK" and the close box do.
+    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return ||
+        event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TForm4::FormActivate() {
+    LoadFilterList(*ListBox1, settings_);
+}
+
+void TForm4::Button1Click() {
+    for (int i = ListBox1->count() - 1; i >= 0; --i)
+        if (ListBox1->item(i)->isSelected())
+            delete ListBox1->takeItem(i);
+}
+
+void TForm4::Button3Click() {
+    WriteFilterFile(FilterFilePath(settings_), FilterEntries(*ListBox1));
+    accept();
+}
+
+} // namespace morvane

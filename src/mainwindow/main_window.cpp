@@ -1,0 +1,605 @@
+#include "mainwindow/main_window.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QValidator>
+
+#include "areatools/area_cleaner_dialog.h"
+#include "areatools/area_export_dialog.h"
+#include "dialogs/about_box.h"
+#include "dialogs/options_dialog.h"
+#include "mainwindow/block_listing.h"
+#include "mainwindow/filter_dialog.h"
+#include "mainwindow/filter_file.h"
+#include "mapdata/integer_text.h"
+#include "preview/preview_image.h"
+
+namespace morvane {
+
+namespace {
+
+// At most `limit` characters for what the user types; text set by the program
+// (a move button, the stored position) is kept whole, as is a shorter edit of
+// a longer text.
+class TypedLengthLimit : public QValidator {
+public:
+    TypedLengthLimit(int limit, QLineEdit* edit) : QValidator(edit), limit_(limit), edit_(edit) {}
+    State validate(QString& input, int&) const override {
+        return input.size() <= limit_ || input.size() < edit_->text().size() ? Acceptable : Invalid;
+    }
+
+private:
+    int limit_;
+    QLineEdit* edit_;
+};
+
+constexpr int PositionFieldLength = 4;
+
+int32_t IntegerOf(const QString& text) {
+    return IntegerOr(text.toStdString(), 0);
+}
+
+QFrame* MakePanel(QWidget* parent, const char* name, int left, int top, int width, int height) {
+    auto* panel = new QFrame(parent);
+    panel->setObjectName(name);
+    panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    panel->setLineWidth(1);
+    panel->setGeometry(left, top, width, height);
+    return panel;
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, int left, int top,
+                        int width, int height, bool enabled = true) {
+    auto* button = new QPushButton(QString::fromLatin1(caption), parent);
+    button->setObjectName(name);
+    button->setGeometry(left, top, width, height);
+    button->setEnabled(enabled);
+    button->setAutoDefault(false);
+    return button;
+}
+
+} // namespace
+
+TForm1::TForm1(TDaten& settings, UserMessages& messages, QWidget* parent)
+    : QWidget(parent), settings_(settings), messages_(messages) {
+    setObjectName("Form1");
+    setWindowTitle(QString::fromLatin1(MainWindowCaption));
+    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                   Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setFixedSize(548, 392);
+    BuildControls();
+    ConnectHandlers();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::BuildControls() {
+    Panel1 = MakePanel(this, "Panel1", 0, 0, 401, 281);
+
+    GroupBox1 = new QGroupBox("Position", Panel1);
+    GroupBox1->setObjectName("GroupBox1");
+    GroupBox1->setGeometry(8, 8, 89, 41);
+    Edit1 = new QLineEdit("1496", GroupBox1);
+    Edit1->setObjectName("Edit1");
+    Edit1->setGeometry(8, 16, 33, 21);
+    Edit2 = new QLineEdit("1613", GroupBox1);
+    Edit2->setObjectName("Edit2");
+    Edit2->setGeometry(48, 16, 33, 21);
+    for (QLineEdit* edit : {Edit1, Edit2}) {
+        edit->setValidator(new TypedLengthLimit(PositionFieldLength, edit));
+        edit->setTextMargins(0, 0, 0, 0);
+    }
+
+    Button6 = MakeButton(Panel1, "Button6", "", 110, 8, 17, 12);
+    Button7 = MakeButton(Panel1, "Button7", "", 148, 8, 17, 12);
+    Button8 = MakeButton(Panel1, "Button8", "", 186, 8, 17, 12);
+    Button9 = MakeButton(Panel1, "Button9", "", 110, 24, 17, 12);
+    Button2 = MakeButton(Panel1, "Button2", "Search", 128, 22, 57, 17, false);
+    Button10 = MakeButton(Panel1, "Button10", "", 186, 24, 17, 12);
+    Button12 = MakeButton(Panel1, "Button12", "", 110, 40, 17, 12);
+    Button11 = MakeButton(Panel1, "Button11", "", 148, 40, 17, 12);
+    Button13 = MakeButton(Panel1, "Button13", "", 186, 40, 17, 12);
+    Button5 = MakeButton(Panel1, "Button5", "Options", 216, 8, 65, 17);
+
+    StringGrid1 = new TStringGrid(Panel1);
+    StringGrid1->setObjectName("StringGrid1");
+    StringGrid1->setGeometry(8, 56, 273, 217);
+    StringGrid1->setColumnCount(6);
+    StringGrid1->horizontalHeader()->setMinimumSectionSize(0);
+    StringGrid1->horizontalHeader()->setDefaultSectionSize(40);
+    StringGrid1->verticalHeader()->setMinimumSectionSize(0);
+    StringGrid1->verticalHeader()->setDefaultSectionSize(16);
+    StringGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    StringGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    StringGrid1->setRowCount(1);
+    StringGrid1->setCurrentCell(0, 0);
+
+    Button20 = MakeButton(Panel1, "Button20", "Load", 288, 8, 109, 17);
+    Button21 = MakeButton(Panel1, "Button21", "Save", 288, 32, 109, 17);
+    Button22 = MakeButton(Panel1, "Button22", "Clean Area", 288, 64, 109, 17, false);
+    Button23 = MakeButton(Panel1, "Button23", "Export Area", 288, 88, 109, 17, false);
+    Button3 = MakeButton(Panel1, "Button3", "All of", 288, 120, 53, 17, false);
+    Button4 = MakeButton(Panel1, "Button4", "None of", 344, 120, 53, 17, false);
+    Button14 = MakeButton(Panel1, "Button14", "All", 288, 144, 53, 17, false);
+    Button15 = MakeButton(Panel1, "Button15", "None", 344, 144, 53, 17, false);
+    Button16 = MakeButton(Panel1, "Button16", "Toggle", 288, 168, 109, 17, false);
+    Button19 = MakeButton(Panel1, "Button19", "Filter", 288, 200, 53, 17);
+    Button18 = MakeButton(Panel1, "Button18", "Add to", 344, 200, 53, 17, false);
+    Button17 = MakeButton(Panel1, "Button17", "Execute", 288, 224, 109, 17, false);
+    Button1 = MakeButton(Panel1, "Button1", "Patch", 288, 256, 109, 17, false);
+
+    Panel2 = MakePanel(this, "Panel2", 403, 0, 142, 281);
+    Panel3 = MakePanel(Panel2, "Panel3", 4, 8, 133, 265);
+    CheckBox1 = new QCheckBox("ViewItem", Panel3);
+    CheckBox1->setObjectName("CheckBox1");
+    CheckBox1->setGeometry(8, 8, 97, 17);
+    CheckBox1->setChecked(false);
+    Image2 = new QLabel(Panel3);
+    Image2->setObjectName("Image2");
+    Image2->setGeometry(6, 32, ArtCanvas::Width, ArtCanvas::Height);
+    Image2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Image2->setScaledContents(false);
+
+    GroupBox2 = new QGroupBox("Status", this);
+    GroupBox2->setObjectName("GroupBox2");
+    GroupBox2->setGeometry(0, 281, 545, 111);
+    Memo1 = new QPlainTextEdit(GroupBox2);
+    Memo1->setObjectName("Memo1");
+    Memo1->setGeometry(8, 16, 529, 69);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    CGauge1 = new QProgressBar(GroupBox2);
+    CGauge1->setObjectName("CGauge1");
+    CGauge1->setGeometry(8, 88, 529, 17);
+    CGauge1->setRange(0, 100);
+    CGauge1->setValue(0);
+    CGauge1->setTextVisible(true);
+    CGauge1->setFormat("%p%");
+    CGauge1->setAlignment(Qt::AlignCenter);
+
+    ListBox1 = new QListWidget(this);
+    ListBox1->setObjectName("ListBox1");
+    ListBox1->setGeometry(144, 416, 121, 97);
+    ListBox1->hide();
+
+    // Keyboard order inside Panel1, then the two other panels and the list.
+    const QList<QWidget*> order = {Edit1,       Edit2,    Button2,   Button7,  Button8,  Button10,
+                                   Button13,    Button11, Button12,  Button9,  Button6,  Button5,
+                                   Button3,     Button4,  Button14,  Button15, Button16, Button1,
+                                   StringGrid1, Button17, Button18,  Button19, Button20, Button21,
+                                   Button22,    Button23, CheckBox1, Memo1,    CGauge1,  ListBox1};
+    for (qsizetype i = 0; i + 1 < order.size(); ++i)
+        setTabOrder(order[i], order[i + 1]);
+}
+
+void TForm1::ConnectHandlers() {
+    auto run = [this](void (TForm1::*handler)()) {
+        return [this, handler] { RunHandler(messages_, [this, handler] { (this->*handler)(); }); };
+    };
+    connect(Edit1, &QLineEdit::textChanged, this, run(&TForm1::Edit1Change));
+    connect(Edit2, &QLineEdit::textChanged, this, run(&TForm1::Edit2Change));
+    connect(CheckBox1, &QCheckBox::toggled, this, run(&TForm1::CheckBox1Click));
+    const std::pair<QPushButton*, void (TForm1::*)()> clicks[] = {
+        {Button6, &TForm1::Button6Click},   {Button7, &TForm1::Button7Click},
+        {Button8, &TForm1::Button8Click},   {Button9, &TForm1::Button9Click},
+        {Button10, &TForm1::Button10Click}, {Button11, &TForm1::Button11Click},
+        {Button12, &TForm1::Button12Click}, {Button13, &TForm1::Button13Click},
+        {Button5, &TForm1::Button5Click},   {Button22, &TForm1::Button16Click},
+        {Button16, &TForm1::Button16Click}, {Button19, &TForm1::Button19Click},
+        {Button23, &TForm1::Button23Click}, {Button20, &TForm1::Button20Click},
+        {Button21, &TForm1::Button21Click}, {Button2, &TForm1::Button2Click},
+        {Button14, &TForm1::Button14Click}, {Button15, &TForm1::Button15Click},
+        {Button3, &TForm1::Button3Click},   {Button4, &TForm1::Button4Click},
+        {Button1, &TForm1::Button1Click},   {Button18, &TForm1::Button18Click},
+        {Button17, &TForm1::Button17Click}};
+    for (const auto& [button, handler] : clicks)
+        connect(button, &QPushButton::clicked, this, run(handler));
+
+    StringGrid1->OnSelectCell = [this](int column, int row) {
+        return RunHandler(messages_, [this, column, row] { StringGrid1SelectCell(column, row); });
+    };
+    StringGrid1->OnDblClick = [this] { RunHandler(messages_, [this] { StringGrid1DblClick(); }); };
+    StringGrid1->OnKeyDown = [this](int key) {
+        RunHandler(messages_, [this, key] { StringGrid1KeyDown(key); });
+    };
+}
+
+void TForm1::ConnectDialogs(TForm2* options, TForm4* filter, TForm5* cleaner, TForm6* exporter,
+                            TForm7* about) {
+    form2_ = options;
+    form4_ = filter;
+    form5_ = cleaner;
+    form6_ = exporter;
+    form7_ = about;
+}
+
+// --- Start-up ---------------------------------------------------------------
+
+void TForm1::setVisible(bool visible) {
+    if (!visible || shown_ || isVisible()) {
+        QWidget::setVisible(visible);
+        return;
+    }
+    shown_ = true;
+    RunHandler(messages_, [this] { FormShow(); });
+    if (QScreen* place = screen())
+        move(place->availableGeometry().center() - rect().center());
+    QWidget::setVisible(true);
+    activateWindow();
+    // Some platforms report no activation without a window manager; the
+    // first pass of the event loop then stands in for it.
+    QTimer::singleShot(0, this, [this] { ActivateOnce(); });
+}
+
+void TForm1::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && shown_)
+        ActivateOnce();
+}
+
+void TForm1::ActivateOnce() {
+    if (activated_)
+        return;
+    activated_ = true;
+    RunHandler(messages_, [this] { FormActivate(); });
+}
+
+void TForm1::FormShow() {
+    if (form7_)
+        form7_->exec();
+}
+
+void TForm1::FormActivate() {
+    CheckBox1->setChecked(settings_.ReadBool("Custom", "ViewArt", true));
+    Edit1->setText(QString::fromStdString(settings_.ReadString("Custom", "YPos", "0")));
+    Edit2->setText(QString::fromStdString(settings_.ReadString("Custom", "XPos", "0")));
+    messages_.ShowMessage("Use this software ONLY with Backup's !!!", "WARNING");
+    LoadFilterList(*ListBox1, settings_);
+}
+
+// --- Position fields and move buttons -----------------------------------------
+
+void TForm1::Edit1Change() {
+    settings_.WriteString("Custom", "YPos", Edit1->text().toStdString());
+}
+
+void TForm1::Edit2Change() {
+    settings_.WriteString("Custom", "XPos", Edit2->text().toStdString());
+}
+
+void TForm1::Move(int dx, int dy) {
+    // 32-bit arithmetic that wraps, as the fields' integers do.
+    auto moved = [](const QString& text, int delta) {
+        return QString::number(static_cast<int32_t>(static_cast<uint32_t>(IntegerOf(text)) +
+                                                    static_cast<uint32_t>(delta)));
+    };
+    if (dx != 0)
+        Edit1->setText(moved(Edit1->text(), dx));
+    if (dy != 0)
+        Edit2->setText(moved(Edit2->text(), dy));
+}
+
+void TForm1::Button6Click() {
+    Move(-8, 0);
+}
+void TForm1::Button7Click() {
+    Move(-8, -8);
+}
+void TForm1::Button8Click() {
+    Move(0, -8);
+}
+void TForm1::Button9Click() {
+    Move(-8, 8);
+}
+void TForm1::Button10Click() {
+    Move(8, -8);
+}
+void TForm1::Button12Click() {
+    Move(0, 8);
+}
+void TForm1::Button11Click() {
+    Move(8, 8);
+}
+void TForm1::Button13Click() {
+    Move(8, 0);
+}
+
+// --- Dialogs ----------------------------------------------------------------
+
+void TForm1::Button5Click() {
+    if (form2_)
+        form2_->exec();
+}
+
+void TForm1::Button16Click() {
+    if (form5_)
+        form5_->exec();
+}
+
+void TForm1::Button23Click() {
+    if (form6_)
+        form6_->exec();
+}
+
+void TForm1::Button19Click() {
+    if (!form4_)
+        return;
+    // "OK" has written the dialog's list to the file: take it over, so that
+    // "Execute" and the next "Add to" work with what the user kept.
+    if (form4_->exec() == QDialog::Accepted)
+        LoadFilterList(*ListBox1, settings_);
+}
+
+// --- Load and Save ------------------------------------------------------------
+
+void TForm1::Log(const QString& line) {
+    Memo1->appendPlainText(line);
+}
+
+void TForm1::Button20Click() {
+    const std::string index = settings_.ReadString("Files", "OStaidx0", "");
+    const std::string data = settings_.ReadString("Files", "OStatics0", "");
+    const LoadReport report = store_.Load(index, data);
+    if (report.OutOfBoundsEntries > 0)
+        Log(QString("%1 index entries run past the end of the data file or are not whole "
+                    "records; only their whole records inside it are used")
+                .arg(report.OutOfBoundsEntries));
+    Button2->setEnabled(true);
+    Button22->setEnabled(true);
+    Button23->setEnabled(true);
+}
+
+void TForm1::Button21Click() {
+    const std::string index = settings_.ReadString("Files", "OStaidx0", "");
+    const std::string data = settings_.ReadString("Files", "OStatics0", "");
+    if (!store_.IsLoaded()) {
+        Log("Nothing loaded yet: nothing saved");
+        return;
+    }
+    constexpr int last = static_cast<int>(BlockCount - 1);
+    CGauge1->setMinimum(0);
+    CGauge1->setValue(0);
+    CGauge1->setMaximum(last);
+    int shownPercent = -1;
+    store_.Save(index, data, [this, &shownPercent](uint32_t block) {
+        const int percent = static_cast<int>(uint64_t{block} * 100 / last);
+        if (percent != shownPercent) {
+            shownPercent = percent;
+            CGauge1->setValue(static_cast<int>(block));
+            CGauge1->repaint();
+        }
+    });
+}
+
+// --- Search and the item grid -----------------------------------------------------
+
+void TForm1::SetEditorButtons(bool enabled) {
+    for (QPushButton* button :
+         {Button1, Button3, Button4, Button14, Button15, Button16, Button17, Button18})
+        button->setEnabled(enabled);
+}
+
+void TForm1::Button2Click() {
+    static const char* const headers[] = {"ID", "X", "Y", "Z", "Color", "Remove"};
+    for (int column = 0; column < 6; ++column)
+        StringGrid1->SetCells(column, 0, headers[column]);
+    if (!store_.IsLoaded()) {
+        Log("Nothing loaded yet: nothing to search");
+        return;
+    }
+    const BlockListing listing =
+        ListBlock(store_, IntegerOf(Edit1->text()), IntegerOf(Edit2->text()));
+    if (listing.InsideMap)
+        CurrentBlock = listing.Block;
+    if (listing.Items.empty()) {
+        listing_ = Listing{};
+        SetEditorButtons(false);
+        StringGrid1->hide();
+        for (const std::string& line : listing.Log)
+            Log(QString::fromStdString(line));
+        return;
+    }
+
+    const int rows = static_cast<int>(listing.Items.size()) + 1;
+    StringGrid1->show();
+    if (StringGrid1->currentRow() >= rows) {
+        // The current row goes away: the grid moves to the new last row and
+        // reports that selection.
+        const int column = StringGrid1->currentColumn() < 0 ? 0 : StringGrid1->currentColumn();
+        if (StringGrid1->OnSelectCell)
+            StringGrid1->OnSelectCell(column, rows - 1);
+    }
+    StringGrid1->SetRowCount(rows);
+    StringGrid1->SetFixedRows(1);
+    int row = 1;
+    for (const ListedItem& item : listing.Items) {
+        StringGrid1->SetCells(0, row, QString::number(item.ItemId));
+        StringGrid1->SetCells(1, row, QString::number(item.X));
+        StringGrid1->SetCells(2, row, QString::number(item.Y));
+        StringGrid1->SetCells(3, row, QString::number(item.Z));
+        StringGrid1->SetCells(4, row, QString::number(item.Color));
+        StringGrid1->SetCells(5, row, "NO");
+        ++row;
+    }
+    listing_ = Listing{true, store_.Generation(), listing.Entry, listing.Items.size()};
+    for (const std::string& line : listing.Log)
+        Log(QString::fromStdString(line));
+    SetEditorButtons(true);
+}
+
+void TForm1::StringGrid1SelectCell(int /*column*/, int row) {
+    if (CheckBox1->isChecked())
+        DrawItemArt(IntegerOf(StringGrid1->Cells(0, row)));
+    SelectedRow = row;
+}
+
+void TForm1::DrawItemArt(int32_t entry) {
+    const std::string art = settings_.ReadString("Files", "Art", "");
+    const std::string artIndex = settings_.ReadString("Files", "Artidx", "");
+    if (DrawArt(art, artIndex, entry, canvas_))
+        Image2->setPixmap(QPixmap::fromImage(ToImage(canvas_)));
+}
+
+void TForm1::CheckBox1Click() {
+    settings_.WriteBool("Custom", "ViewArt", CheckBox1->isChecked());
+}
+
+// --- Removal marks ------------------------------------------------------------
+
+int TForm1::HighlightedDataRow() const {
+    const int row = StringGrid1->currentRow();
+    if (StringGrid1->isHidden() || StringGrid1->FixedRows() < 1 || row < 1 ||
+        row >= StringGrid1->RowCount())
+        return -1;
+    return row;
+}
+
+void TForm1::SetMark(int row, const char* mark) {
+    StringGrid1->SetCells(5, row, mark);
+}
+
+void TForm1::Button14Click() {
+    for (int row = 1; row < StringGrid1->RowCount(); ++row)
+        SetMark(row, "YES");
+    StringGrid1->setFocus();
+}
+
+void TForm1::Button15Click() {
+    for (int row = 1; row < StringGrid1->RowCount(); ++row)
+        SetMark(row, "NO");
+    StringGrid1->setFocus();
+}
+
+void TForm1::MarkRowsWithId(const char* mark) {
+    const int selected = HighlightedDataRow();
+    if (selected >= 0) {
+        const QString id = StringGrid1->Cells(0, selected);
+        for (int row = 1; row < StringGrid1->RowCount(); ++row)
+            if (StringGrid1->Cells(0, row) == id)
+                SetMark(row, mark);
+    }
+    StringGrid1->setFocus();
+}
+
+void TForm1::Button3Click() {
+    MarkRowsWithId("YES");
+}
+
+void TForm1::Button4Click() {
+    MarkRowsWithId("NO");
+}
+
+void TForm1::StringGrid1DblClick() {
+    const int row = HighlightedDataRow();
+    if (row < 0)
+        return;
+    SetMark(row, StringGrid1->Cells(5, row) == "YES" ? "NO" : "YES");
+}
+
+void TForm1::StringGrid1KeyDown(int key) {
+    const int row = HighlightedDataRow();
+    if (row < 0)
+        return;
+    if (key == Qt::Key_Delete)
+        SetMark(row, "YES");
+    else if (key == Qt::Key_Insert)
+        SetMark(row, "NO");
+}
+
+// --- Patch ----------------------------------------------------------------------
+
+bool TForm1::ListingIsCurrent() const {
+    if (!listing_.Valid || !store_.IsLoaded() || listing_.Generation != store_.Generation() ||
+        CurrentBlock >= BlockCount)
+        return false;
+    const IndexEntry entry = store_.Entry(CurrentBlock);
+    return entry.Offset == listing_.Entry.Offset && entry.Length == listing_.Entry.Length &&
+           store_.RecordCount(CurrentBlock) == listing_.Count &&
+           static_cast<size_t>(StringGrid1->RowCount()) == listing_.Count + 1;
+}
+
+void TForm1::Button1Click() {
+    Log("Patching data ......");
+    if (!ListingIsCurrent()) {
+        Log(QString("Block %1 no longer holds what the list shows (loaded again or erased since "
+                    "the Search): nothing written; search again")
+                .arg(CurrentBlock));
+        return;
+    }
+    const int rows = StringGrid1->RowCount();
+    unsigned kept = 0;
+    for (int row = 1; row < rows; ++row)
+        if (StringGrid1->Cells(5, row) == "NO")
+            ++kept;
+    Log(QString("Writing %1 items").arg(kept));
+
+    store_.RewriteBlock(
+        CurrentBlock, [this, rows](size_t i, const StaticRecord&) -> std::optional<StaticRecord> {
+            const int row = static_cast<int>(i) + 1;
+            if (row >= rows || StringGrid1->Cells(5, row) != "NO")
+                return std::nullopt;
+            auto cell = [this, row](int column) {
+                return static_cast<uint32_t>(IntegerOf(StringGrid1->Cells(column, row)));
+            };
+            StaticRecord record;
+            record.Graphic = GraphicOfItemId(cell(0));
+            record.CellX = static_cast<uint8_t>(cell(1) & 7);
+            record.CellY = static_cast<uint8_t>(cell(2) & 7);
+            record.Z = static_cast<int8_t>(static_cast<uint8_t>(cell(3) & 0xFF));
+            record.Color = static_cast<uint16_t>(cell(4) & 0xFFFF);
+            return record;
+        });
+    Button2Click();
+}
+
+// --- Filter list ----------------------------------------------------------------
+
+std::string TForm1::FilterFilePath() const {
+    return morvane::FilterFilePath(settings_);
+}
+
+void TForm1::Button18Click() {
+    const int row = HighlightedDataRow();
+    if (row < 0)
+        return;
+    const QString id = StringGrid1->Cells(0, row);
+    const QLocale locale;
+    const QString wanted = locale.toUpper(id);
+    bool present = false;
+    for (int i = 0; i < ListBox1->count() && !present; ++i)
+        present = locale.toUpper(ListBox1->item(i)->text()) == wanted;
+    if (!present) {
+        auto* item = new QListWidgetItem(id);
+        item->setData(Qt::UserRole, id.toUtf8());
+        ListBox1->addItem(item);
+    }
+    WriteFilterFile(FilterFilePath(), FilterEntries(*ListBox1));
+    StringGrid1->setFocus();
+}
+
+void TForm1::Button17Click() {
+    const std::vector<std::string> entries = FilterEntries(*ListBox1);
+    for (int row = 1; row < StringGrid1->RowCount(); ++row) {
+        const std::string id = StringGrid1->Cells(0, row).toStdString();
+        for (const std::string& entry : entries)
+            if (entry == id) {
+                SetMark(row, "YES");
+                break;
+            }
+    }
+    StringGrid1->setFocus();
+}
+
+} // namespace morvane
