@@ -1,6 +1,20 @@
 #include "mainwindow/application_forms.h"
 
+#include <QApplication>
+#include <QFont>
+#include <QStyleFactory>
+
 namespace morvane {
+
+void ApplyClassicLook() {
+    if (QStyle* style = QStyleFactory::create("Windows"))
+        QApplication::setStyle(style);
+    QFont font = QApplication::font();
+    font.setFamilies({"MS Sans Serif", "Microsoft Sans Serif", "Arial", "Liberation Sans",
+                      "Nimbus Sans", font.family()});
+    font.setPointSize(8);
+    QApplication::setFont(font);
+}
 
 TApplicationForms::TApplicationForms(UserMessages& messages)
     : Form1(Daten, messages), Form2(Daten, messages, &Form1), Daten(),

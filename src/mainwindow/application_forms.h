@@ -15,6 +15,10 @@
 
 namespace morvane {
 
+// The look the windows' bounds were laid out for: Qt's "Windows" style and an
+// 8-point sans serif with narrow metrics where one is installed.
+void ApplyClassicLook();
+
 class TApplicationForms {
 public:
     // Takes the current directory for the settings store.

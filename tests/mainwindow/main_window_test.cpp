@@ -1,0 +1,518 @@
+// The main window: its controls, start-up, position fields, enabling rules,
+// Load and Save, and the failure paths.
+
+#include <QDir>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+
+#include "editor_fixture.h"
+#include "mainwindow/application_forms.h"
+
+using namespace morvane;
+using namespace morvane::test;
+
+namespace {
+
+QString CaptionOf(QWidget* widget) {
+    if (auto* button = qobject_cast<QAbstractButton*>(widget))
+        return button->text();
+    if (auto* group = qobject_cast<QGroupBox*>(widget))
+        return group->title();
+    if (auto* edit = qobject_cast<QLineEdit*>(widget))
+        return edit->text();
+    return {};
+}
+
+const QStringList EditorButtons = {"Button1",  "Button3",  "Button4",  "Button14",
+                                   "Button15", "Button16", "Button17", "Button18"};
+
+StaticsBuilder HomeMap() {
+    StaticsBuilder statics;
+    statics.Block(HomeBlock, {Item(0x0006, 0, 0), Item(0x0007, 1, 2)});
+    return statics;
+}
+
+} // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { ApplyClassicLook(); }
+
+    void window() {
+        Editor editor;
+        TForm1& form = *editor.Form;
+        QCOMPARE(form.windowTitle(), QString("Morvane V2.01.02 BETA! "));
+        QCOMPARE(form.size(), QSize(548, 392));
+        QCOMPARE(form.minimumSize(), form.maximumSize());
+        QVERIFY(!(form.windowFlags() & Qt::WindowMinimizeButtonHint));
+        QVERIFY(!(form.windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(form.windowFlags() & Qt::WindowCloseButtonHint);
+        QVERIFY(form.ListBox1->isHidden());
+        QCOMPARE(form.ListBox1->geometry(), QRect(144, 416, 121, 97));
+        QCOMPARE(form.Edit1->text(), QString("1496"));
+        QCOMPARE(form.Edit2->text(), QString("1613"));
+        QVERIFY(!form.CheckBox1->isChecked());
+        QCOMPARE(form.CurrentBlock, 0u);
+        QCOMPARE(form.SelectedRow, 0);
+        QVERIFY(!form.Store().IsLoaded());
+        QVERIFY(form.Memo1->toPlainText().isEmpty());
+        QVERIFY(form.Image2->pixmap().isNull());
+        // Building the window reads and writes no settings.
+        QVERIFY(!std::filesystem::exists(editor.Daten.SettingsFile.FileName()));
+    }
+
+    void controls_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("parent");
+        QTest::addColumn<QRect>("bounds");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<bool>("enabled");
+        auto row = [](const char* name, const char* parent, QRect bounds, const char* caption,
+                      bool enabled = true) {
+            QTest::newRow(name) << QString(name) << QString(parent) << bounds << QString(caption)
+                                << enabled;
+        };
+        row("Panel1", "Form1", {0, 0, 401, 281}, "");
+        row("GroupBox1", "Panel1", {8, 8, 89, 41}, "Position");
+        row("Edit1", "GroupBox1", {8, 16, 33, 21}, "1496");
+        row("Edit2", "GroupBox1", {48, 16, 33, 21}, "1613");
+        row("Button6", "Panel1", {110, 8, 17, 12}, "");
+        row("Button7", "Panel1", {148, 8, 17, 12}, "");
+        row("Button8", "Panel1", {186, 8, 17, 12}, "");
+        row("Button9", "Panel1", {110, 24, 17, 12}, "");
+        row("Button2", "Panel1", {128, 22, 57, 17}, "Search", false);
+        row("Button10", "Panel1", {186, 24, 17, 12}, "");
+        row("Button12", "Panel1", {110, 40, 17, 12}, "");
+        row("Button11", "Panel1", {148, 40, 17, 12}, "");
+        row("Button13", "Panel1", {186, 40, 17, 12}, "");
+        row("Button5", "Panel1", {216, 8, 65, 17}, "Options");
+        row("StringGrid1", "Panel1", {8, 56, 273, 217}, "");
+        row("Button20", "Panel1", {288, 8, 109, 17}, "Load");
+        row("Button21", "Panel1", {288, 32, 109, 17}, "Save");
+        row("Button22", "Panel1", {288, 64, 109, 17}, "Clean Area", false);
+        row("Button23", "Panel1", {288, 88, 109, 17}, "Export Area", false);
+        row("Button3", "Panel1", {288, 120, 53, 17}, "All of", false);
+        row("Button4", "Panel1", {344, 120, 53, 17}, "None of", false);
+        row("Button14", "Panel1", {288, 144, 53, 17}, "All", false);
+        row("Button15", "Panel1", {344, 144, 53, 17}, "None", false);
+        row("Button16", "Panel1", {288, 168, 109, 17}, "Toggle", false);
+        row("Button19", "Panel1", {288, 200, 53, 17}, "Filter");
+        row("Button18", "Panel1", {344, 200, 53, 17}, "Add to", false);
+        row("Button17", "Panel1", {288, 224, 109, 17}, "Execute", false);
+        row("Button1", "Panel1", {288, 256, 109, 17}, "Patch", false);
+        row("Panel2", "Form1", {403, 0, 142, 281}, "");
+        row("Panel3", "Panel2", {4, 8, 133, 265}, "");
+        row("CheckBox1", "Panel3", {8, 8, 97, 17}, "ViewItem");
+        row("Image2", "Panel3", {6, 32, 121, 225}, "");
+        row("GroupBox2", "Form1", {0, 281, 545, 111}, "Status");
+        row("Memo1", "GroupBox2", {8, 16, 529, 69}, "");
+        row("CGauge1", "GroupBox2", {8, 88, 529, 17}, "");
+    }
+
+    void controls() {
+        QFETCH(QString, name);
+        QFETCH(QString, parent);
+        QFETCH(QRect, bounds);
+        QFETCH(QString, caption);
+        QFETCH(bool, enabled);
+        Editor editor;
+        auto* widget = editor.Form->findChild<QWidget*>(name);
+        QVERIFY(widget);
+        QCOMPARE(widget->parentWidget()->objectName(), parent);
+        QCOMPARE(widget->geometry(), bounds);
+        QCOMPARE(CaptionOf(widget), caption);
+        QCOMPARE(widget->isEnabled(), enabled);
+        QVERIFY(!widget->isHidden());
+    }
+
+    // Captions fit their controls at the window's bounds.
+    void captionsFit() {
+        Editor editor;
+        for (auto* button : editor.Form->findChildren<QAbstractButton*>()) {
+            if (button->text().isEmpty())
+                continue;
+            const int room =
+                qobject_cast<QCheckBox*>(button) ? button->width() - 20 : button->width() - 2;
+            QVERIFY2(button->fontMetrics().horizontalAdvance(button->text()) <= room,
+                     qPrintable(button->objectName() + " " + button->text()));
+        }
+    }
+
+    void tabOrder() {
+        Editor editor;
+        const QStringList expected = {
+            "Edit1",    "Edit2",    "Button2",  "Button7",  "Button8",     "Button10", "Button13",
+            "Button11", "Button12", "Button9",  "Button6",  "Button5",     "Button3",  "Button4",
+            "Button14", "Button15", "Button16", "Button1",  "StringGrid1", "Button17", "Button18",
+            "Button19", "Button20", "Button21", "Button22", "Button23",    "CheckBox1"};
+        QStringList seen;
+        QWidget* widget = editor.Form->Edit1;
+        do {
+            if (expected.contains(widget->objectName()) && !seen.contains(widget->objectName()))
+                seen << widget->objectName();
+            widget = widget->nextInFocusChain();
+        } while (widget != editor.Form->Edit1);
+        QCOMPARE(seen, expected);
+    }
+
+    void gridAtStart() {
+        Editor editor;
+        TStringGrid& grid = *editor.Form->StringGrid1;
+        QCOMPARE(grid.columnCount(), 6);
+        QCOMPARE(grid.RowCount(), 1);
+        QCOMPARE(grid.FixedRows(), 0);
+        for (int column = 0; column < 6; ++column)
+            QCOMPARE(grid.columnWidth(column), 40);
+        QCOMPARE(grid.rowHeight(0), 16);
+        QCOMPARE(grid.editTriggers(), QAbstractItemView::NoEditTriggers);
+        QCOMPARE(grid.selectionBehavior(), QAbstractItemView::SelectRows);
+        QCOMPARE(grid.textElideMode(), Qt::ElideNone);
+        QVERIFY(grid.showGrid());
+        QVERIFY(!grid.isHidden());
+    }
+
+    void firstActivationWithoutSettings() {
+        Editor editor;
+        editor.Form->show();
+        QTRY_COMPARE(editor.Messages.Messages.size(), size_t{1});
+        QCOMPARE(editor.Messages.Messages[0].first,
+                 QString("Use this software ONLY with Backup's !!!"));
+        QCOMPARE(editor.Messages.Messages[0].second, QString("WARNING"));
+        QCOMPARE(editor.Form->Edit1->text(), QString("0"));
+        QCOMPARE(editor.Form->Edit2->text(), QString("0"));
+        QVERIFY(editor.Form->CheckBox1->isChecked());
+        QCOMPARE(editor.Form->ListBox1->count(), 0);
+        // The three settings now exist.
+        QCOMPARE(editor.Daten.ReadString("Custom", "YPos", "none"), std::string("0"));
+        QCOMPARE(editor.Daten.ReadString("Custom", "XPos", "none"), std::string("0"));
+        QCOMPARE(editor.Daten.ReadString("Custom", "ViewArt", "none"), std::string("1"));
+        // Hiding and showing again, or activating again, warns no second time.
+        editor.Form->hide();
+        editor.Form->show();
+        editor.Form->activateWindow();
+        QTest::qWait(20);
+        QCOMPARE(editor.Messages.Messages.size(), size_t{1});
+        QVERIFY(editor.Messages.Errors.isEmpty());
+    }
+
+    void activationRestoresCrossedKeys() {
+        Editor editor;
+        WriteText(editor.Daten.SettingsFile.FileName(), "[Custom]\nYPos=12a\nXPos=77\nViewArt=0\n");
+        WriteText(editor.Dir.File("tarvofil.txt"), "16390\n20000");
+        editor.Form->FormActivate();
+        QCOMPARE(editor.Form->Edit1->text(), QString("12a"));
+        QCOMPARE(editor.Form->Edit2->text(), QString("77"));
+        QVERIFY(!editor.Form->CheckBox1->isChecked());
+        QCOMPARE(editor.Form->ListBox1->count(), 2);
+        QCOMPARE(editor.Form->ListBox1->item(1)->text(), QString("20000"));
+    }
+
+    void typingStoresUnderCrossedKeys() {
+        Editor editor;
+        editor.Form->Edit1->clear();
+        QTest::keyClicks(editor.Form->Edit1, "15007");
+        QCOMPARE(editor.Form->Edit1->text(), QString("1500")); // at most 4 typed characters
+        QCOMPARE(editor.Daten.ReadString("Custom", "YPos", ""), std::string("1500"));
+        editor.Form->Edit2->clear();
+        QTest::keyClicks(editor.Form->Edit2, "12a");
+        QCOMPARE(editor.Daten.ReadString("Custom", "XPos", ""), std::string("12a"));
+        QCOMPARE(editor.Daten.ReadString("Custom", "YPos", ""), std::string("1500"));
+    }
+
+    void viewItemStored() {
+        Editor editor;
+        editor.Form->CheckBox1->click();
+        QCOMPARE(editor.Daten.ReadString("Custom", "ViewArt", ""), std::string("1"));
+        editor.Form->CheckBox1->click();
+        QCOMPARE(editor.Daten.ReadString("Custom", "ViewArt", ""), std::string("0"));
+    }
+
+    void moveButtons_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("x");
+        QTest::addColumn<QString>("y");
+        QTest::addColumn<QString>("newX");
+        QTest::addColumn<QString>("newY");
+        QTest::newRow("top left") << "Button6"
+                                  << "0"
+                                  << "5"
+                                  << "-8"
+                                  << "5";
+        QTest::newRow("top middle") << "Button7"
+                                    << "100"
+                                    << "100"
+                                    << "92"
+                                    << "92";
+        QTest::newRow("top right") << "Button8"
+                                   << "100"
+                                   << "100"
+                                   << "100"
+                                   << "92";
+        QTest::newRow("middle left") << "Button9"
+                                     << "100"
+                                     << "100"
+                                     << "92"
+                                     << "108";
+        QTest::newRow("middle right") << "Button10"
+                                      << "100"
+                                      << "100"
+                                      << "108"
+                                      << "92";
+        QTest::newRow("bottom left") << "Button12"
+                                     << "100"
+                                     << "100"
+                                     << "100"
+                                     << "108";
+        QTest::newRow("bottom middle") << "Button11"
+                                       << "100"
+                                       << "100"
+                                       << "108"
+                                       << "108";
+        QTest::newRow("bottom right, not a number") << "Button13"
+                                                    << "abc"
+                                                    << "7"
+                                                    << "8"
+                                                    << "7";
+        QTest::newRow("five characters kept") << "Button6"
+                                              << "-1000"
+                                              << "0"
+                                              << "-1008"
+                                              << "0";
+        QTest::newRow("wraps like a 32-bit integer") << "Button13"
+                                                     << "2147483647"
+                                                     << "0"
+                                                     << "-2147483641"
+                                                     << "0";
+    }
+
+    void moveButtons() {
+        QFETCH(QString, button);
+        QFETCH(QString, x);
+        QFETCH(QString, y);
+        QFETCH(QString, newX);
+        QFETCH(QString, newY);
+        Editor editor;
+        editor.Form->Edit1->setText(x);
+        editor.Form->Edit2->setText(y);
+        editor.Form->findChild<QPushButton*>(button)->click();
+        QCOMPARE(editor.Form->Edit1->text(), newX);
+        QCOMPARE(editor.Form->Edit2->text(), newY);
+        QCOMPARE(QString::fromStdString(editor.Daten.ReadString("Custom", "YPos", "")), newX);
+        QCOMPARE(QString::fromStdString(editor.Daten.ReadString("Custom", "XPos", "")), newY);
+    }
+
+    void enablingRules() {
+        Editor editor;
+        TForm1& form = *editor.Form;
+        auto enabled = [&form](const QString& name) {
+            return form.findChild<QPushButton*>(name)->isEnabled();
+        };
+        for (const char* name :
+             {"Button5", "Button19", "Button20", "Button21", "Button6", "Button7", "Button8",
+              "Button9", "Button10", "Button11", "Button12", "Button13"})
+            QVERIFY2(enabled(name), name);
+
+        StaticsBuilder statics = HomeMap();
+        editor.Load(statics);
+        QVERIFY(enabled("Button2") && enabled("Button22") && enabled("Button23"));
+        for (const QString& name : EditorButtons)
+            QVERIFY(!enabled(name));
+
+        editor.SearchAt("1496", "1613");
+        for (const QString& name : EditorButtons)
+            QVERIFY2(enabled(name), qPrintable(name));
+        editor.SearchAt("0", "0");
+        for (const QString& name : EditorButtons)
+            QVERIFY2(!enabled(name), qPrintable(name));
+        QVERIFY(form.StringGrid1->isHidden());
+        // Nothing disables what Load enabled.
+        QVERIFY(enabled("Button2") && enabled("Button22") && enabled("Button23"));
+        editor.SearchAt("1496", "1613");
+        for (const QString& name : EditorButtons)
+            QVERIFY(enabled(name));
+        QVERIFY(!form.StringGrid1->isHidden());
+    }
+
+    void loadFailuresKeepTheProgramGoing() {
+        Editor editor;
+        editor.Daten.WriteString("Files", "OStaidx0", editor.Dir.File("missing.mul"));
+        editor.Daten.WriteString("Files", "OStatics0", editor.Dir.File("missing2.mul"));
+        editor.Form->Button20->click();
+        QCOMPARE(editor.Messages.Errors,
+                 QStringList{
+                     QString::fromStdString("Cannot open file " + editor.Dir.File("missing.mul"))});
+        QVERIFY(!editor.Form->Button2->isEnabled());
+        QVERIFY(!editor.Form->Store().IsLoaded());
+
+        // An index file of the wrong size is refused with both sizes.
+        WriteText(editor.Dir.File("short.mul"), "abc");
+        WriteText(editor.Dir.File("data.mul"), "");
+        editor.Daten.WriteString("Files", "OStaidx0", editor.Dir.File("short.mul"));
+        editor.Daten.WriteString("Files", "OStatics0", editor.Dir.File("data.mul"));
+        editor.Form->Button20->click();
+        QCOMPARE(editor.Messages.Errors.size(), 2);
+        QVERIFY(editor.Messages.Errors[1].contains("short.mul"));
+        QVERIFY(editor.Messages.Errors[1].contains("4718592"));
+        QVERIFY(!editor.Form->Button2->isEnabled());
+
+        // The window goes on working: a good Load after the failures.
+        StaticsBuilder statics = HomeMap();
+        editor.Load(statics);
+        QVERIFY(editor.Form->Button2->isEnabled());
+        QCOMPARE(editor.Messages.Errors.size(), 2);
+    }
+
+    void loadReportsOutOfBoundsEntries() {
+        Editor editor;
+        StaticsBuilder statics = HomeMap();
+        statics.Entry(5, 10, 7); // runs past the 14-byte data file
+        statics.Entry(6, 0, 10); // not whole records
+        editor.Load(statics);
+        QCOMPARE(editor.Log(), QStringList{"2 index entries run past the end of the data file or "
+                                           "are not whole records; only their whole records "
+                                           "inside it are used"});
+        // No such line for a sound pair of files.
+        Editor clean;
+        StaticsBuilder sound = HomeMap();
+        clean.Load(sound);
+        QVERIFY(clean.Log().isEmpty());
+    }
+
+    void saveBeforeLoadWritesNothing() {
+        Editor editor;
+        WriteText(editor.IndexPath(), "keep index");
+        editor.Daten.WriteString("Files", "OStaidx0", editor.IndexPath());
+        editor.Daten.WriteString("Files", "OStatics0", editor.DataPath());
+        editor.Form->Button21->click();
+        QCOMPARE(editor.Log(), QStringList{"Nothing loaded yet: nothing saved"});
+        QCOMPARE(ReadText(editor.IndexPath()), std::string("keep index"));
+        QVERIFY(!std::filesystem::exists(editor.DataPath()));
+        QVERIFY(editor.Messages.Errors.isEmpty());
+    }
+
+    void saveDrivesTheGauge() {
+        Editor editor;
+        StaticsBuilder statics = HomeMap();
+        editor.Load(statics);
+        QSignalSpy progress(editor.Form->CGauge1, &QProgressBar::valueChanged);
+        editor.Form->Button21->click();
+        QVERIFY(editor.Messages.Errors.isEmpty());
+        QCOMPARE(editor.Form->CGauge1->minimum(), 0);
+        QCOMPARE(editor.Form->CGauge1->maximum(), 393215);
+        QCOMPARE(editor.Form->CGauge1->value(), 393215);
+        QCOMPARE(editor.Form->CGauge1->text(), QString("100%"));
+        // Once per whole percent, not once per block.
+        QCOMPARE(progress.count(), 100);
+    }
+
+    void saveFailureLeavesFilesAndGoesOn() {
+        Editor editor;
+        StaticsBuilder statics = HomeMap();
+        editor.Load(statics);
+        const std::string elsewhere = editor.Dir.File("no/such/folder/Staidx0.mul");
+        editor.Daten.WriteString("Files", "OStaidx0", elsewhere);
+        editor.Form->Button21->click();
+        QCOMPARE(editor.Messages.Errors.size(), 1);
+        QVERIFY(editor.Messages.Errors[0].contains(QString::fromStdString(elsewhere)));
+        QCOMPARE(ReadBytes(editor.DataPath()), Bytes(statics.Data));
+        // Save again to good paths works.
+        editor.Daten.WriteString("Files", "OStaidx0", editor.IndexPath());
+        editor.Form->Button21->click();
+        QCOMPARE(editor.Messages.Errors.size(), 1);
+    }
+
+    void refusedSettingsWrite() {
+        Editor editor;
+        // A folder where the settings file should be: every write fails.
+        std::filesystem::create_directory(editor.Daten.SettingsFile.FileName());
+        editor.Form->FormActivate();
+        // "ViewArt", "YPos" and "XPos" each failed to write; the warning still came.
+        QCOMPARE(editor.Messages.Messages.size(), size_t{1});
+        QVERIFY(!editor.Messages.Errors.isEmpty());
+        const QString expected =
+            QString::fromStdString("Unable to write to " + editor.Daten.SettingsFile.FileName());
+        for (const QString& error : editor.Messages.Errors)
+            QCOMPARE(error, expected);
+        const qsizetype before = editor.Messages.Errors.size();
+        editor.Form->Edit1->setText("1500");
+        QCOMPARE(editor.Form->Edit1->text(), QString("1500"));
+        QCOMPARE(editor.Messages.Errors.size(), before + 1);
+        editor.Form->CheckBox1->click();
+        QCOMPARE(editor.Messages.Errors.size(), before + 2);
+        QVERIFY(!editor.Form->CheckBox1->isChecked());
+    }
+
+    // The seven objects of the start-up: the about box comes first, the warning
+    // once, and dialogs opened later do not warn again.
+    void startUp() {
+        TempDir dir;
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(QString::fromStdString(dir.Path().string())));
+        RecordingMessages messages;
+        {
+            TApplicationForms forms(messages);
+            QCOMPARE(forms.Daten.SettingsDir, dir.Path().string() + "/");
+            StaticsBuilder statics = HomeMap();
+            statics.WriteFiles(dir.File("Staidx0.mul"), dir.File("Statics0.mul"));
+
+            bool aboutFirst = false;
+            QTimer::singleShot(0, &forms.Form7, [&] {
+                aboutFirst = forms.Form7.isVisible() && !forms.Form1.isVisible() &&
+                             forms.Form7.Button2->isEnabled() && messages.Messages.empty();
+                forms.Form7.Button2->click();
+            });
+            forms.Form1.show();
+            QVERIFY(aboutFirst);
+            QVERIFY(!forms.Form7.isVisible());
+            QTRY_COMPARE(messages.Messages.size(), size_t{1});
+
+            // Options writes into the same settings store the window reads.
+            QTimer::singleShot(0, &forms.Form2, [&] {
+                forms.Form2.Edit3->setText(QString::fromStdString(dir.File("Staidx0.mul")));
+                forms.Form2.Edit4->setText(QString::fromStdString(dir.File("Statics0.mul")));
+                forms.Form2.Button1->click();
+            });
+            forms.Form1.Button5->click();
+            forms.Form1.Button20->click();
+            QVERIFY(forms.Form1.Store().IsLoaded());
+            forms.Form1.Edit1->setText("1496");
+            forms.Form1.Edit2->setText("1613");
+            forms.Form1.Button2->click();
+
+            // "Clean Area" and "Toggle" both open the area cleaner.
+            for (QPushButton* button : {forms.Form1.Button22, forms.Form1.Button16}) {
+                bool opened = false;
+                QTimer::singleShot(0, &forms.Form5, [&] {
+                    opened = forms.Form5.isVisible();
+                    forms.Form5.reject();
+                });
+                button->click();
+                QVERIFY2(opened, qPrintable(button->text()));
+            }
+            bool exported = false;
+            QTimer::singleShot(0, &forms.Form6, [&] {
+                exported = forms.Form6.isVisible();
+                forms.Form6.reject();
+            });
+            forms.Form1.Button23->click();
+            QVERIFY(exported);
+            QTimer::singleShot(0, &forms.Form4, [&] { forms.Form4.reject(); });
+            forms.Form1.Button19->click();
+            QTest::qWait(20);
+            QCOMPARE(messages.Messages.size(), size_t{1});
+            QVERIFY2(messages.Errors.isEmpty(), qPrintable(messages.Errors.join("; ")));
+        }
+        QDir::setCurrent(previous);
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"
