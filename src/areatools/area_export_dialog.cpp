@@ -1,10 +1,287 @@
 #include "areatools/area_export_dialog.h"
 
+#include <QCheckBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+
+#include "areatools/area_export.h"
+#include "areatools/area_fields.h"
+#include "mapdata/file_error.h"
+
 namespace morvane {
+
+namespace {
+
+constexpr const char* Section = "Export";
+
+template <class Control>
+Control* Make(QWidget* parent, const char* name, const char* caption, QRect bounds) {
+    auto* control = new Control(QString::fromLatin1(caption), parent);
+    control->setObjectName(name);
+    control->setGeometry(bounds);
+    return control;
+}
+
+QLineEdit* MakeEdit(QWidget* parent, const char* name, QRect bounds) {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    edit->setGeometry(bounds);
+    return edit;
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, QRect bounds) {
+    auto* button = Make<QPushButton>(parent, name, caption, bounds);
+    // Neither the default nor the cancel button: Enter and Escape do nothing.
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    return button;
+}
+
+QGroupBox* MakeRow(QWidget* parent, const char* name, const char* caption, QRect bounds) {
+    return Make<QGroupBox>(parent, name, caption, bounds);
+}
+
+} // namespace
 
 TForm6::TForm6(StaticsStore& store, TDaten& settings, UserMessages& messages, QWidget* parent)
     : QDialog(parent), store_(store), settings_(settings), messages_(messages) {
+    setObjectName("Form6");
     setWindowTitle("Area Export");
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                   Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setFixedSize(442, 211);
+
+    // Five rows: format, file, area, new position, buttons.
+    GroupBox1 = MakeRow(this, "GroupBox1", "", QRect(4, 2, 434, 38));
+    Label1 = Make<QLabel>(GroupBox1, "Label1", "Format :", QRect(10, 13, 52, 15));
+    RadioButton2 = Make<QRadioButton>(GroupBox1, "RadioButton2", "Sphere", QRect(66, 12, 72, 17));
+    RadioButton3 = Make<QRadioButton>(GroupBox1, "RadioButton3", "UOX", QRect(142, 12, 64, 17));
+    CheckBox3 = Make<QCheckBox>(GroupBox1, "CheckBox3", "Unix", QRect(222, 12, 64, 17));
+    CheckBox1 = Make<QCheckBox>(GroupBox1, "CheckBox1", "Erase Section", QRect(302, 12, 124, 17));
+    RadioButton2->setChecked(true);
+    RadioButton3->setEnabled(false);
+    // Kept as the control's hint; hints are not switched on, so it never shows.
+    RadioButton3->setProperty("hint", QString::fromLatin1(RadioButton3Hint));
+
+    GroupBox2 = MakeRow(this, "GroupBox2", "File", QRect(4, 44, 434, 48));
+    Edit1 = MakeEdit(GroupBox2, "Edit1", QRect(10, 18, 382, 21));
+    Button1 = MakeButton(GroupBox2, "Button1", "...", QRect(398, 18, 28, 21));
+
+    GroupBox3 = MakeRow(this, "GroupBox3", "", QRect(4, 96, 434, 38));
+    Label2 = Make<QLabel>(GroupBox3, "Label2", "(X) From ", QRect(10, 13, 52, 15));
+    Edit2 = MakeEdit(GroupBox3, "Edit2", QRect(62, 10, 62, 21));
+    Label3 = Make<QLabel>(GroupBox3, "Label3", "to", QRect(130, 13, 14, 15));
+    Edit3 = MakeEdit(GroupBox3, "Edit3", QRect(146, 10, 62, 21));
+    Label4 = Make<QLabel>(GroupBox3, "Label4", "(Y) From", QRect(222, 13, 52, 15));
+    Edit4 = MakeEdit(GroupBox3, "Edit4", QRect(274, 10, 62, 21));
+    Label5 = Make<QLabel>(GroupBox3, "Label5", "to", QRect(342, 13, 14, 15));
+    Edit5 = MakeEdit(GroupBox3, "Edit5", QRect(358, 10, 62, 21));
+
+    GroupBox4 = MakeRow(this, "GroupBox4", "", QRect(4, 138, 434, 38));
+    CheckBox2 = Make<QCheckBox>(GroupBox4, "CheckBox2", "New position", QRect(10, 12, 104, 17));
+    Label6 = Make<QLabel>(GroupBox4, "Label6", "Left", QRect(120, 13, 26, 15));
+    Edit6 = MakeEdit(GroupBox4, "Edit6", QRect(148, 10, 62, 21));
+    Label7 = Make<QLabel>(GroupBox4, "Label7", "Top", QRect(218, 13, 26, 15));
+    Edit7 = MakeEdit(GroupBox4, "Edit7", QRect(246, 10, 62, 21));
+    Label8 = Make<QLabel>(GroupBox4, "Label8", "Z-Level", QRect(316, 13, 40, 15));
+    Edit8 = MakeEdit(GroupBox4, "Edit8", QRect(358, 10, 62, 21));
+
+    Button2 = MakeButton(this, "Button2", "Export", QRect(282, 182, 75, 23));
+    Button3 = MakeButton(this, "Button3", "OK", QRect(363, 182, 75, 23));
+
+    QWidget* order[] = {RadioButton2, RadioButton3, CheckBox3, CheckBox1, Edit1,     Button1,
+                        Edit2,        Edit3,        Edit4,     Edit5,     CheckBox2, Edit6,
+                        Edit7,        Edit8,        Button2,   Button3};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+
+    auto run = [this](void (TForm6::*handler)()) {
+        return [this, handler] { RunHandler(messages_, [this, handler] { (this->*handler)(); }); };
+    };
+    connect(Edit1, &QLineEdit::textChanged, this, run(&TForm6::Edit1Change));
+    connect(Edit2, &QLineEdit::textChanged, this, run(&TForm6::Edit2Change));
+    connect(Edit3, &QLineEdit::textChanged, this, run(&TForm6::Edit3Change));
+    connect(Edit4, &QLineEdit::textChanged, this, run(&TForm6::Edit4Change));
+    connect(Edit5, &QLineEdit::textChanged, this, run(&TForm6::Edit5Change));
+    connect(Edit6, &QLineEdit::textChanged, this, run(&TForm6::Edit6Change));
+    connect(Edit7, &QLineEdit::textChanged, this, run(&TForm6::Edit7Change));
+    connect(Edit8, &QLineEdit::textChanged, this, run(&TForm6::Edit8Change));
+    OnFieldExit(Edit2, run(&TForm6::Edit2Exit));
+    OnFieldExit(Edit3, run(&TForm6::Edit3Exit));
+    OnFieldExit(Edit4, run(&TForm6::Edit4Exit));
+    OnFieldExit(Edit5, run(&TForm6::Edit5Exit));
+    OnFieldExit(Edit6, run(&TForm6::Edit6Exit));
+    OnFieldExit(Edit7, run(&TForm6::Edit7Exit));
+    OnFieldExit(Edit8, run(&TForm6::Edit8Exit));
+    // A check box's click handler runs whenever its state changes, also when
+    // the program sets it.
+    connect(CheckBox1, &QCheckBox::toggled, this, run(&TForm6::CheckBox1Click));
+    connect(CheckBox2, &QCheckBox::toggled, this, run(&TForm6::CheckBox2Click));
+    connect(CheckBox3, &QCheckBox::toggled, this, run(&TForm6::CheckBox3Click));
+    connect(Button1, &QPushButton::clicked, this, run(&TForm6::Button1Click));
+    connect(Button2, &QPushButton::clicked, this, run(&TForm6::Button2Click));
+    connect(Button3, &QPushButton::clicked, this, run(&TForm6::Button3Click));
+}
+
+void TForm6::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (event->spontaneous())
+        return;
+    if (QScreen* place = screen())
+        move(place->availableGeometry().center() - rect().center());
+    RunHandler(messages_, [this] { FormActivate(); });
+}
+
+void TForm6::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return ||
+        event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TForm6::FormActivate() {
+    // Each restored value that differs fires its handler, which stores it back.
+    auto number = [this](const char* key) {
+        return QString::number(settings_.ReadInteger(Section, key, 0));
+    };
+    Edit1->setText(QString::fromStdString(settings_.ReadString(Section, "Filename", "")));
+    Edit2->setText(number("XPos1"));
+    Edit3->setText(number("XPos2"));
+    Edit4->setText(number("YPos1"));
+    Edit5->setText(number("YPos2"));
+    CheckBox1->setChecked(settings_.ReadBool(Section, "EraseSection", true));
+    CheckBox2->setChecked(settings_.ReadBool(Section, "NewCoordinates", false));
+    CheckBox3->setChecked(settings_.ReadBool(Section, "Unix", false));
+    Edit6->setText(number("NewXPos"));
+    Edit7->setText(number("NewYPos"));
+    Edit8->setText(number("NewZ"));
+}
+
+void TForm6::Edit1Change() {
+    settings_.WriteString(Section, "Filename", Edit1->text().toStdString());
+}
+void TForm6::Edit2Change() {
+    settings_.WriteString(Section, "XPos1", Edit2->text().toStdString());
+}
+void TForm6::Edit3Change() {
+    settings_.WriteString(Section, "XPos2", Edit3->text().toStdString());
+}
+void TForm6::Edit4Change() {
+    settings_.WriteString(Section, "YPos1", Edit4->text().toStdString());
+}
+void TForm6::Edit5Change() {
+    settings_.WriteString(Section, "YPos2", Edit5->text().toStdString());
+}
+void TForm6::Edit6Change() {
+    settings_.WriteString(Section, "NewXPos", Edit6->text().toStdString());
+}
+void TForm6::Edit7Change() {
+    settings_.WriteString(Section, "NewYPos", Edit7->text().toStdString());
+}
+void TForm6::Edit8Change() {
+    settings_.WriteString(Section, "NewZ", Edit8->text().toStdString());
+}
+
+void TForm6::Edit2Exit() {
+    NormaliseInteger(Edit2);
+}
+void TForm6::Edit3Exit() {
+    NormaliseInteger(Edit3);
+}
+void TForm6::Edit4Exit() {
+    NormaliseInteger(Edit4);
+}
+void TForm6::Edit5Exit() {
+    NormaliseInteger(Edit5);
+}
+void TForm6::Edit6Exit() {
+    NormaliseInteger(Edit6);
+}
+void TForm6::Edit7Exit() {
+    NormaliseInteger(Edit7);
+}
+void TForm6::Edit8Exit() {
+    NormaliseInteger(Edit8);
+}
+
+void TForm6::CheckBox1Click() {
+    settings_.WriteBool(Section, "EraseSection", CheckBox1->isChecked());
+}
+void TForm6::CheckBox2Click() {
+    settings_.WriteBool(Section, "NewCoordinates", CheckBox2->isChecked());
+}
+void TForm6::CheckBox3Click() {
+    settings_.WriteBool(Section, "Unix", CheckBox3->isChecked());
+}
+
+void TForm6::ConfigureSaveDialog(QFileDialog& dialog, const QString& initialFolder) {
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix("scp");
+    dialog.setNameFilters(
+        {"Sphere Export File (*.scp)", "UOX Export File (*.wsc)", "Other File (*.*)"});
+    // The export replaces a chosen file without asking.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    if (!initialFolder.isEmpty())
+        dialog.setDirectory(initialFolder);
+}
+
+std::optional<QString> TForm6::ChooseFile(const QString& initialFolder) {
+    if (chooser_)
+        return chooser_(initialFolder);
+    QFileDialog dialog(this);
+    ConfigureSaveDialog(dialog, initialFolder);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().first();
+}
+
+void TForm6::Button1Click() {
+    // The folder part of the path: everything up to its last separator or drive colon.
+    const QString path = Edit1->text();
+    qsizetype cut =
+        std::max({path.lastIndexOf('\\'), path.lastIndexOf(':'), path.lastIndexOf('/')});
+    std::optional<QString> chosen = ChooseFile(path.left(cut + 1));
+    if (chosen)
+        Edit1->setText(*chosen);
+}
+
+void TForm6::Button2Click() {
+    Button2->setEnabled(false);
+    RunHandler(messages_, [this] {
+        // The main window offers the dialog only after a Load.
+        if (!store_.IsLoaded())
+            return;
+        const int32_t x1 = FieldInteger(Edit2);
+        const int32_t y1 = FieldInteger(Edit4);
+        AreaExportOptions options;
+        options.Area = AreaBounds::FromIntegers(x1, FieldInteger(Edit3), y1, FieldInteger(Edit5));
+        if (CheckBox2->isChecked())
+            options.Shift = PositionShift{x1, y1, FieldInteger(Edit6), FieldInteger(Edit7),
+                                          FieldInteger(Edit8)};
+        options.Ending = CheckBox3->isChecked() ? LineEnding::LF : LineEnding::CRLF;
+        options.Erase = CheckBox1->isChecked();
+        // "Sphere" is the one format: "UOX" is never enabled, so "Sphere" stays checked.
+        const std::string path = QFile::encodeName(Edit1->text()).toStdString();
+        // A file that cannot be opened ends the export silently. A file that
+        // could not be written in full is reported, and nothing is erased.
+        if (ExportArea(store_, path, options).Status == AreaExportStatus::WriteFailed)
+            throw UnableToWrite(path);
+    });
+    Button2->setEnabled(true);
+}
+
+void TForm6::Button3Click() {
+    accept();
 }
 
 } // namespace morvane
