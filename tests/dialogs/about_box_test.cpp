@@ -1,0 +1,91 @@
+// The about box: shown first at start-up, its address button and "OK".
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "dialogs/about_box.h"
+#include "mainwindow/application_forms.h"
+
+using namespace morvane;
+
+namespace {
+
+// The next control that the Tab key reaches.
+QWidget* NextTabStop(QWidget* widget) {
+    do
+        widget = widget->nextInFocusChain();
+    while (!(widget->focusPolicy() & Qt::TabFocus));
+    return widget;
+}
+
+} // namespace
+
+class AboutBoxTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { ApplyClassicLook(); }
+
+    void window() {
+        TForm7 about;
+        QCOMPARE(about.windowTitle(), QString("About..."));
+        QCOMPARE(about.size(), QSize(499, 115));
+        QCOMPARE(about.minimumSize(), about.maximumSize());
+        QVERIFY(!(about.windowFlags() & Qt::WindowMinMaxButtonsHint));
+        QCOMPARE(about.Image1->geometry(), QRect(0, 0, 500, 80));
+        QCOMPARE(about.Button1->geometry(), QRect(0, 80, 500, 18));
+        QCOMPARE(about.Button2->geometry(), QRect(0, 98, 500, 18));
+        QCOMPARE(about.Button2->text(), QString("OK"));
+        QCOMPARE(NextTabStop(about.Button2), about.Button1);
+    }
+
+    void bannerIsDrawnByTheProgram() {
+        TForm7 about;
+        const QImage banner = about.Image1->pixmap().toImage();
+        QCOMPARE(banner.size(), QSize(500, 80));
+        QCOMPARE(DrawAboutBanner().format(), QImage::Format_RGB888);
+        // Not a blank picture.
+        QVERIFY(banner.pixel(5, 5) != banner.pixel(495, 75) ||
+                banner.pixel(30, 25) != banner.pixel(5, 5));
+    }
+
+    void addressIsOneHttpsConstant() {
+        TForm7 about;
+        const QUrl address(QString::fromLatin1(MakerWebAddress));
+        QCOMPARE(address.scheme(), QString("https"));
+        QVERIFY(address.isValid());
+        QVERIFY(!about.Button1->text().contains("://"));
+        QVERIFY(!about.Button1->text().isEmpty());
+        QVERIFY(QString::fromLatin1(MakerWebAddress).contains(about.Button1->text()));
+    }
+
+    void buttonsWorkOnlyWhileShown() {
+        TForm7 about;
+        QList<QUrl> opened;
+        bool enabledWhileOpening = true;
+        about.OpenUrl = [&](const QUrl& url) {
+            enabledWhileOpening = about.Button1->isEnabled();
+            opened << url;
+        };
+        QVERIFY(!about.Button1->isEnabled());
+        QVERIFY(!about.Button2->isEnabled());
+        int result = -1;
+        QTimer::singleShot(0, &about, [&] {
+            QVERIFY(about.Button1->isEnabled() && about.Button2->isEnabled());
+            about.Button1->click();
+            about.Button1->click();
+            QVERIFY(about.Button1->isEnabled());
+            QTest::keyClick(&about, Qt::Key_Escape);
+            QVERIFY(about.isVisible());
+            about.Button2->click();
+        });
+        result = about.exec();
+        QCOMPARE(result, int(QDialog::Accepted));
+        QCOMPARE(opened, (QList<QUrl>{QUrl(MakerWebAddress), QUrl(MakerWebAddress)}));
+        QVERIFY(!enabledWhileOpening);
+    }
+};
+
+QTEST_MAIN(AboutBoxTest)
+#include "about_box_test.moc"
