@@ -2,6 +2,7 @@
 // Rectangular map areas: which blocks and items they hold, and the erase that
 // takes every item inside one out of the statics images.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -29,20 +30,35 @@ struct AreaBounds {
     bool Contains(uint32_t x, uint32_t y) const { return x >= X1 && x <= X2 && y >= Y1 && y <= Y2; }
 };
 
+// The blocks an area touches: columns First/LastColumn and rows
+// First/LastRow, all inclusive, cut to the map. Empty for a reversed area and
+// for an area whose lower bound lies beyond the map.
+struct AreaBlocks {
+    uint32_t FirstColumn = 0;
+    uint32_t LastColumn = 0;
+    uint32_t FirstRow = 0;
+    uint32_t LastRow = 0;
+    bool IsEmpty() const { return FirstColumn > LastColumn || FirstRow > LastRow; }
+};
+
+// The same blocks as testing every one of the 768 x 512 against the area's
+// block range (bound >> 3), without visiting the ones outside it.
+inline AreaBlocks BlocksOf(const AreaBounds& area) {
+    if (area.IsReversed())
+        return {1, 0, 1, 0};
+    return {area.X1 >> 3, std::min(area.X2 >> 3, BlockColumns - 1), area.Y1 >> 3,
+            std::min(area.Y2 >> 3, BlockRows - 1)};
+}
+
 // Calls visit(block, column, row) for every block of the map that the area
 // touches, block row by block row (row outer, column inner): the order the
 // export writes in. Nothing for a reversed area.
 template <class Visit> void ForEachAreaBlock(const AreaBounds& area, Visit&& visit) {
-    if (area.IsReversed())
+    const AreaBlocks blocks = BlocksOf(area);
+    if (blocks.IsEmpty())
         return;
-    // The same blocks as testing every one of the 768 x 512 against the
-    // area's block range, without visiting the ones outside it.
-    const uint32_t firstColumn = area.X1 >> 3;
-    const uint32_t firstRow = area.Y1 >> 3;
-    const uint32_t lastColumn = (area.X2 >> 3) < BlockColumns ? (area.X2 >> 3) : BlockColumns - 1;
-    const uint32_t lastRow = (area.Y2 >> 3) < BlockRows ? (area.Y2 >> 3) : BlockRows - 1;
-    for (uint32_t row = firstRow; row <= lastRow; ++row)
-        for (uint32_t column = firstColumn; column <= lastColumn; ++column)
+    for (uint32_t row = blocks.FirstRow; row <= blocks.LastRow; ++row)
+        for (uint32_t column = blocks.FirstColumn; column <= blocks.LastColumn; ++column)
             visit(column * BlockRows + row, column, row);
 }
 

@@ -1,5 +1,8 @@
 #include "areatools/area_export.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace morvane {
 
 ExportItem ExportItemOf(uint32_t column, uint32_t row, const StaticRecord& record) {
@@ -10,20 +13,45 @@ ExportItem ExportItemOf(uint32_t column, uint32_t row, const StaticRecord& recor
 size_t WriteAreaItems(const StaticsStore& store, const AreaBounds& area,
                       const std::optional<PositionShift>& shift, LineEnding ending,
                       ExportFile& file) {
+    const AreaBlocks blocks = BlocksOf(area);
+    if (blocks.IsEmpty())
+        return 0;
+    // A row of blocks at a time: their entries lie 512 entries apart and their
+    // records anywhere in the data image, so both are fetched ahead of use.
+    const uint32_t columns = blocks.LastColumn - blocks.FirstColumn + 1;
+    std::vector<std::span<const uint8_t>> row(columns);
+    const uint8_t* index = store.IndexImage().data();
+    constexpr uint32_t Ahead = 16;
     size_t written = 0;
-    ForEachAreaBlock(area, [&](uint32_t block, uint32_t column, uint32_t row) {
-        std::span<const uint8_t> bytes = store.BlockBytes(block);
-        for (size_t at = 0; at + RecordSize <= bytes.size(); at += RecordSize) {
-            StaticRecord record = ReadRecord(bytes.subspan(at).first<RecordSize>());
-            if (!area.Contains(CellXOf(column, record), CellYOf(row, record)))
-                continue;
-            ExportItem item = ExportItemOf(column, row, record);
-            if (shift)
-                item = applyPositionShift(item, *shift);
-            writeSphereItem(file, item, ending);
-            ++written;
+    for (uint32_t by = blocks.FirstRow; by <= blocks.LastRow; ++by) {
+        for (uint32_t i = 0; i < columns; ++i) {
+            const uint32_t ahead = std::min(i + Ahead, columns - 1) + blocks.FirstColumn;
+            __builtin_prefetch(index + (size_t{ahead} * BlockRows + by) * IndexEntrySize);
+            row[i] = store.BlockBytes((blocks.FirstColumn + i) * BlockRows + by);
         }
-    });
+        for (uint32_t i = 0; i < columns; ++i) {
+            if (i + Ahead < columns) {
+                // A block's records span two or three cache lines.
+                const std::span<const uint8_t> next = row[i + Ahead];
+                for (size_t line = 0; line < next.size(); line += 64)
+                    __builtin_prefetch(next.data() + line);
+            }
+            const uint32_t bx = blocks.FirstColumn + i;
+            std::span<const uint8_t> bytes = row[i];
+            for (size_t at = 0; at + RecordSize <= bytes.size(); at += RecordSize) {
+                const uint8_t* r = bytes.data() + at;
+                const StaticRecord record{ComposeU16(r[0], r[1]), r[2], r[3],
+                                          static_cast<int8_t>(r[4]), ComposeU16(r[5], r[6])};
+                if (!area.Contains(CellXOf(bx, record), CellYOf(by, record)))
+                    continue;
+                ExportItem item = ExportItemOf(bx, by, record);
+                if (shift)
+                    item = applyPositionShift(item, *shift);
+                writeSphereItem(file, item, ending);
+                ++written;
+            }
+        }
+    }
     return written;
 }
 

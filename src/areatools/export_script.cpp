@@ -14,14 +14,22 @@ constexpr size_t BufferSize = size_t{1} << 20;
 // number 35, each with up to two line-end bytes, and the empty line.
 constexpr size_t LongestItem = 128;
 
-char* Put(char* out, std::string_view text) {
+inline char* Put(char* out, std::string_view text) {
     std::memcpy(out, text.data(), text.size());
     return out + text.size();
 }
 
-template <class Number> char* PutNumber(char* out, Number value, int base = 10) {
-    // 16 bytes hold any 32-bit number in any base used here.
-    return std::to_chars(out, out + 16, value, base).ptr;
+template <class Number> char* PutDecimal(char* out, Number value) {
+    // 11 bytes hold any 32-bit number.
+    return std::to_chars(out, out + 11, value).ptr;
+}
+
+// Lower-case hexadecimal digits, no leading zeros, at least one digit.
+char* PutHex(char* out, uint16_t value) {
+    int digits = value > 0xFFF ? 4 : value > 0xFF ? 3 : value > 0xF ? 2 : 1;
+    for (int i = digits - 1; i >= 0; --i)
+        *out++ = "0123456789abcdef"[(value >> (4 * i)) & 0xF];
+    return out;
 }
 
 } // namespace
@@ -49,6 +57,12 @@ void ExportFile::Append(std::string_view bytes) {
     }
     std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
     used_ += bytes.size();
+}
+
+char* ExportFile::Reserve(size_t count) {
+    if (used_ + count > BufferSize)
+        Flush();
+    return buffer_.get() + used_;
 }
 
 bool ExportFile::Close() {
@@ -81,31 +95,42 @@ ExportItem applyPositionShift(const ExportItem& item, const PositionShift& shift
     return moved;
 }
 
-void writeSphereItem(ExportFile& file, const ExportItem& item, LineEnding ending) {
-    const std::string_view eol = ending == LineEnding::LF ? "\n" : "\r\n";
-    char text[LongestItem];
+namespace {
+
+// One item's lines with the line ending fixed at compile time, so that every
+// piece of text is copied with a constant length.
+template <LineEnding Ending> void WriteSphereLines(ExportFile& file, const ExportItem& item) {
+    constexpr std::string_view eol = Ending == LineEnding::LF ? "\n" : "\r\n";
+    constexpr std::string_view fixed = Ending == LineEnding::LF
+                                           ? "]\nSERIAL=04000000\nATTR=08010\n"
+                                           : "]\r\nSERIAL=04000000\r\nATTR=08010\r\n";
+    char* const text = file.Reserve(LongestItem);
     char* out = Put(text, "[WORLDITEM 0");
-    out = PutNumber(out, unsigned{item.Graphic}, 16);
-    out = Put(out, "]");
-    out = Put(out, eol);
-    out = Put(out, "SERIAL=04000000");
-    out = Put(out, eol);
-    out = Put(out, "ATTR=08010");
-    out = Put(out, eol);
+    out = PutHex(out, item.Graphic);
+    out = Put(out, fixed);
     if (item.Color != 0) {
         out = Put(out, "COLOR=0");
-        out = PutNumber(out, unsigned{item.Color}, 16);
+        out = PutHex(out, item.Color);
         out = Put(out, eol);
     }
     out = Put(out, "P=");
-    out = PutNumber(out, item.X);
-    out = Put(out, ",");
-    out = PutNumber(out, item.Y);
-    out = Put(out, ",");
-    out = PutNumber(out, item.Z);
+    out = PutDecimal(out, item.X);
+    *out++ = ',';
+    out = PutDecimal(out, item.Y);
+    *out++ = ',';
+    out = PutDecimal(out, item.Z);
     out = Put(out, eol);
     out = Put(out, eol);
-    file.Append(std::string_view(text, static_cast<size_t>(out - text)));
+    file.Commit(static_cast<size_t>(out - text));
+}
+
+} // namespace
+
+void writeSphereItem(ExportFile& file, const ExportItem& item, LineEnding ending) {
+    if (ending == LineEnding::LF)
+        WriteSphereLines<LineEnding::LF>(file, item);
+    else
+        WriteSphereLines<LineEnding::CRLF>(file, item);
 }
 
 } // namespace morvane

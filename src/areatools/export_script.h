@@ -44,6 +44,10 @@ public:
     ExportFile& operator=(const ExportFile&) = delete;
 
     void Append(std::string_view bytes);
+    // Room for at least count (at most 1 MiB) bytes at the end of the buffer;
+    // Commit(n) then appends the first n of them.
+    char* Reserve(size_t count);
+    void Commit(size_t count) { used_ += count; }
     // Writes what is buffered and closes the file. True when every byte of the
     // file reached the operating system and the file closed cleanly.
     bool Close();

@@ -1,0 +1,129 @@
+// The area tools on a full map, each beside a baseline in the same run:
+// - a full-map export (Load, scan, script) beside reading the two files and
+//   writing as many bytes as the script holds in plain 1 MiB writes;
+// - a quarter-map clean and Save (Load, erase, Save) beside a plain compact
+//   (Load, Save) of the same files.
+
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <unistd.h>
+
+#include "areatools/area_erase.h"
+#include "areatools/area_export.h"
+#include "full_map.h"
+#include "mapdata/statics_store.h"
+
+namespace morvane::bench {
+
+namespace {
+
+const AreaBounds WholeMap = AreaBounds::FromIntegers(0, 6143, 0, 4095);
+const AreaBounds QuarterMap = AreaBounds::FromIntegers(0, 3071, 0, 2047);
+
+std::string OutPath(const char* name) {
+    return FullMapOnDisk().Directory + "/" + name;
+}
+
+ByteBuffer PlainRead(const std::string& path) {
+    int descriptor = ::open(path.c_str(), O_RDONLY);
+    off_t size = ::lseek(descriptor, 0, SEEK_END);
+    ::lseek(descriptor, 0, SEEK_SET);
+    ByteBuffer bytes(static_cast<size_t>(size));
+    size_t done = 0;
+    while (done < bytes.size())
+        done += static_cast<size_t>(::read(descriptor, bytes.data() + done, bytes.size() - done));
+    ::close(descriptor);
+    return bytes;
+}
+
+// The size of the full-map script, measured once.
+size_t ScriptSize() {
+    static const size_t size = [] {
+        StaticsStore store;
+        store.Load(FullMapOnDisk().Index, FullMapOnDisk().Data);
+        ExportArea(store, OutPath("area-size.scp"), {WholeMap, {}, LineEnding::CRLF, false});
+        return static_cast<size_t>(std::filesystem::file_size(OutPath("area-size.scp")));
+    }();
+    return size;
+}
+
+void BM_PlainReadAndWriteScriptBytes(benchmark::State& state) {
+    const FullMapFiles& files = FullMapOnDisk();
+    const size_t total = ScriptSize();
+    ByteBuffer chunk(size_t{1} << 20, 'x');
+    for (auto _ : state) {
+        ByteBuffer index = PlainRead(files.Index);
+        ByteBuffer data = PlainRead(files.Data);
+        benchmark::DoNotOptimize(index.data());
+        benchmark::DoNotOptimize(data.data());
+        int descriptor =
+            ::open(OutPath("area-plain.scp").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        for (size_t done = 0; done < total;) {
+            size_t size = std::min(chunk.size(), total - done);
+            done += static_cast<size_t>(::write(descriptor, chunk.data(), size));
+        }
+        ::close(descriptor);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * total));
+}
+
+void BM_ExportFullMap(benchmark::State& state) {
+    const FullMapFiles& files = FullMapOnDisk();
+    size_t items = 0;
+    for (auto _ : state) {
+        StaticsStore store;
+        store.Load(files.Index, files.Data);
+        AreaExportResult result =
+            ExportArea(store, OutPath("area-export.scp"), {WholeMap, {}, LineEnding::CRLF, false});
+        items = result.Written;
+    }
+    state.counters["items"] = static_cast<double>(items);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * ScriptSize()));
+}
+
+void BM_PlainCompact(benchmark::State& state) {
+    const FullMapFiles& files = FullMapOnDisk();
+    for (auto _ : state) {
+        StaticsStore store;
+        store.Load(files.Index, files.Data);
+        store.Save(OutPath("area-compact-index.out"), OutPath("area-compact-data.out"));
+    }
+}
+
+void BM_QuarterCleanAndSave(benchmark::State& state) {
+    const FullMapFiles& files = FullMapOnDisk();
+    size_t erased = 0;
+    for (auto _ : state) {
+        StaticsStore store;
+        store.Load(files.Index, files.Data);
+        erased = EraseArea(store, QuarterMap);
+        store.Save(OutPath("area-clean-index.out"), OutPath("area-clean-data.out"));
+    }
+    state.counters["erased"] = static_cast<double>(erased);
+}
+
+// The erase alone, on a store loaded once per batch of iterations.
+void BM_QuarterEraseInMemory(benchmark::State& state) {
+    const FullMapFiles& files = FullMapOnDisk();
+    StaticsStore loaded;
+    loaded.Load(files.Index, files.Data);
+    for (auto _ : state) {
+        state.PauseTiming();
+        StaticsStore store = loaded;
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(EraseArea(store, QuarterMap));
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_PlainReadAndWriteScriptBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportFullMap)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainCompact)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuarterCleanAndSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuarterEraseInMemory)->Unit(benchmark::kMillisecond);
+
+} // namespace morvane::bench
+BENCHMARK_MAIN();
