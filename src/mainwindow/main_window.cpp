@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QTransform>
 #include <QValidator>
 
 #include "areatools/area_cleaner_dialog.h"
@@ -71,6 +73,31 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, 
     return button;
 }
 
+// A small arrow pointing the way a move button sits from "Search" (dx, dy in
+// -1 ... 1), so that the buttons show where they lead without a caption. The
+// arrows are drawn pixel by pixel so that they stay crisp at this size.
+QIcon MoveArrow(int dx, int dy, const QColor& colour) {
+    static const char* const up[] = {"...#...", "..###..", ".#####.", "#######"};
+    static const char* const upLeft[] = {"#####", "####.", "###..", "##...", "#...."};
+    const bool diagonal = dx != 0 && dy != 0;
+    const char* const* rows = diagonal ? upLeft : up;
+    const int height = diagonal ? 5 : 4;
+    const int width = diagonal ? 5 : 7;
+    QImage arrow(width, height, QImage::Format_ARGB32);
+    arrow.fill(Qt::transparent);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (rows[y][x] == '#')
+                arrow.setPixelColor(x, y, colour);
+    // Quarter turns clockwise from "up" (or from "up and left").
+    int turns = 0;
+    if (diagonal)
+        turns = dx < 0 ? (dy < 0 ? 0 : 3) : (dy < 0 ? 1 : 2);
+    else
+        turns = dy < 0 ? 0 : dx > 0 ? 1 : dy > 0 ? 2 : 3;
+    return QIcon(QPixmap::fromImage(arrow.transformed(QTransform().rotate(90 * turns))));
+}
+
 } // namespace
 
 TForm1::TForm1(TDaten& settings, UserMessages& messages, QWidget* parent)
@@ -113,6 +140,19 @@ void TForm1::BuildControls() {
     Button11 = MakeButton(Panel1, "Button11", "", 148, 40, 17, 12);
     Button13 = MakeButton(Panel1, "Button13", "", 186, 40, 17, 12);
     Button5 = MakeButton(Panel1, "Button5", "Options", 216, 8, 65, 17);
+    const struct {
+        QPushButton* Button;
+        int Dx, Dy;
+        const char* Tip;
+    } moves[] = {{Button6, -1, -1, "X - 8"},       {Button7, 0, -1, "X - 8, Y - 8"},
+                 {Button8, 1, -1, "Y - 8"},        {Button9, -1, 0, "X - 8, Y + 8"},
+                 {Button10, 1, 0, "X + 8, Y - 8"}, {Button12, -1, 1, "Y + 8"},
+                 {Button11, 0, 1, "X + 8, Y + 8"}, {Button13, 1, 1, "X + 8"}};
+    for (const auto& move : moves) {
+        move.Button->setIcon(MoveArrow(move.Dx, move.Dy, palette().color(QPalette::ButtonText)));
+        move.Button->setIconSize(QSize(7, 7));
+        move.Button->setToolTip(QString::fromLatin1(move.Tip));
+    }
 
     StringGrid1 = new TStringGrid(Panel1);
     StringGrid1->setObjectName("StringGrid1");
