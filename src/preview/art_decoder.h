@@ -4,9 +4,10 @@
 //
 // An entry without a picture (Offset 0xFFFFFFFF, a negative entry number, an
 // entry lying past the end of the index file, or picture data running past the
-// end of the data file) leaves the canvas exactly as it was. A run-length
-// picture of any height is read with a row table of its own height, so a tall
-// picture never writes past a buffer; rows below the canvas are not shown.
+// end of the data file) leaves the canvas exactly as it was. Of a run-length
+// picture only the rows that can show are read: the row table holds at most
+// the canvas's 225 rows, so a taller picture never writes past a buffer, and
+// data below the canvas is never looked at.
 
 #include <array>
 #include <cstdint>
