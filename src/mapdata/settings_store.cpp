@@ -24,10 +24,19 @@ std::string WithSeparator(std::string directory) {
     return directory;
 }
 
-// Loads the file as it is now; a missing file is an empty one.
-void LoadInto(CSimpleIniA& ini, const std::string& path) {
+// Loads the file as it is now; a missing file is an empty one. False when
+// something is there that cannot be read as a file (a folder, no permission).
+bool LoadInto(CSimpleIniA& ini, const std::string& path) {
     ini.SetSpaces(false);
-    ini.LoadFile(path.c_str());
+    std::error_code error;
+    if (!std::filesystem::exists(path, error))
+        return true;
+    try {
+        ByteBuffer bytes = ReadWholeFile(path);
+        return ini.LoadData(reinterpret_cast<const char*>(bytes.data()), bytes.size()) >= 0;
+    } catch (const FileError&) {
+        return false;
+    }
 }
 
 } // namespace
@@ -48,7 +57,9 @@ std::string IniFile::ReadString(const std::string& section, const std::string& k
 void IniFile::WriteString(const std::string& section, const std::string& key,
                           const std::string& value) {
     CSimpleIniA ini;
-    LoadInto(ini, path_);
+    // Never replace a file whose other keys could not be read.
+    if (!LoadInto(ini, path_))
+        throw UnableToWrite(path_);
     ini.SetValue(section.c_str(), key.c_str(), value.c_str());
     std::string text;
     if (ini.Save(text) < 0)

@@ -129,5 +129,20 @@ TEST(SettingsStore, WriteIntoAMissingFolderIsRefused) {
     EXPECT_TRUE(settings.ReadBool("Custom", "ViewArt", true));
 }
 
+TEST(SettingsStore, AFolderInPlaceOfTheFileGivesDefaultsAndRefusesWrites) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.File("tarvo.ini"));
+    TDaten settings(dir.Path().string());
+    EXPECT_EQ(settings.ReadString("Files", "Art", "none"), "none");
+    EXPECT_TRUE(settings.ReadBool("Custom", "ViewArt", true));
+    try {
+        settings.WriteString("Files", "Art", "x");
+        ADD_FAILURE() << "the write was not refused";
+    } catch (const FileError& error) {
+        EXPECT_EQ(std::string(error.what()), "Unable to write to " + dir.File("tarvo.ini"));
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(dir.File("tarvo.ini")));
+}
+
 } // namespace
 } // namespace morvane
