@@ -83,6 +83,16 @@ void BM_ExportFullMap(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * ScriptSize()));
 }
 
+// The scan and the formatting alone: a store loaded once, the script thrown away.
+void BM_ExportFullMapToDevNull(benchmark::State& state) {
+    const FullMapFiles& files = FullMapOnDisk();
+    StaticsStore store;
+    store.Load(files.Index, files.Data);
+    for (auto _ : state)
+        ExportArea(store, "/dev/null", {WholeMap, {}, LineEnding::CRLF, false});
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * ScriptSize()));
+}
+
 void BM_PlainCompact(benchmark::State& state) {
     const FullMapFiles& files = FullMapOnDisk();
     for (auto _ : state) {
@@ -121,6 +131,7 @@ void BM_QuarterEraseInMemory(benchmark::State& state) {
 
 BENCHMARK(BM_PlainReadAndWriteScriptBytes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportFullMap)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportFullMapToDevNull)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainCompact)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QuarterCleanAndSave)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QuarterEraseInMemory)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,5 @@
 #include "areatools/export_script.h"
 
-#include <charconv>
 #include <cstring>
 
 namespace morvane {
@@ -19,9 +18,41 @@ inline char* Put(char* out, std::string_view text) {
     return out + text.size();
 }
 
-template <class Number> char* PutDecimal(char* out, Number value) {
-    // 11 bytes hold any 32-bit number.
-    return std::to_chars(out, out + 11, value).ptr;
+constexpr char DigitPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233"
+                              "34353637383940414243444546474849505152535455565758596061626364656667"
+                              "6869707172737475767778798081828384858687888990919293949596979899";
+
+inline int DecimalDigits(uint32_t value) {
+    int digits = 1;
+    for (uint64_t limit = 10; digits < 10 && value >= limit; limit *= 10)
+        ++digits;
+    return digits;
+}
+
+// Unsigned decimal, two digits at a time from the right.
+inline char* PutDecimal(char* out, uint32_t value) {
+    char* const end = out + DecimalDigits(value);
+    char* at = end;
+    while (value >= 100) {
+        at -= 2;
+        std::memcpy(at, DigitPairs + 2 * (value % 100), 2);
+        value /= 100;
+    }
+    if (value >= 10) {
+        at -= 2;
+        std::memcpy(at, DigitPairs + 2 * value, 2);
+    } else {
+        *--at = static_cast<char>('0' + value);
+    }
+    return end;
+}
+
+// Signed decimal, a "-" before negative values.
+inline char* PutDecimal(char* out, int32_t value) {
+    if (value >= 0)
+        return PutDecimal(out, static_cast<uint32_t>(value));
+    *out++ = '-';
+    return PutDecimal(out, 0u - static_cast<uint32_t>(value));
 }
 
 // Lower-case hexadecimal digits, no leading zeros, at least one digit.

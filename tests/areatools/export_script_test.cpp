@@ -47,6 +47,13 @@ TEST(SphereItem, LinesAndNumberFormats) {
          {0xABC, 4294967295u, 4294967290u, -2147483647 - 1, 0xFFFF},
          "[WORLDITEM 0abc]\nSERIAL=04000000\nATTR=08010\nCOLOR=0ffff\n"
          "P=4294967295,4294967290,-2147483648\n\n"},
+        {"digit-count boundaries",
+         {0x10, 1000000000, 999999999, -10, 0x100},
+         "[WORLDITEM 010]\nSERIAL=04000000\nATTR=08010\nCOLOR=0100\n"
+         "P=1000000000,999999999,-10\n\n"},
+        {"two and three digits",
+         {0xF, 10, 99, 100, 0xFFF},
+         "[WORLDITEM 0f]\nSERIAL=04000000\nATTR=08010\nCOLOR=0fff\nP=10,99,100\n\n"},
     };
     for (const ItemCase& c : cases)
         EXPECT_EQ(WrittenLines(c.item), c.lines) << c.name;
