@@ -1,6 +1,7 @@
 #include "areatools/area_export.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <vector>
 
 namespace morvane {
@@ -13,6 +14,8 @@ ExportItem ExportItemOf(uint32_t column, uint32_t row, const StaticRecord& recor
 size_t WriteAreaItems(const StaticsStore& store, const AreaBounds& area,
                       const std::optional<PositionShift>& shift, LineEnding ending,
                       ExportFile& file) {
+    if (!store.IsLoaded())
+        throw std::logic_error("area export before Load");
     const AreaBlocks blocks = BlocksOf(area);
     if (blocks.IsEmpty())
         return 0;
