@@ -1,11 +1,9 @@
 #include "areatools/area_cleaner_dialog.h"
 
 #include <QFrame>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 
 #include "areatools/area_erase.h"
 #include "areatools/area_fields.h"
@@ -43,12 +41,9 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, 
 } // namespace
 
 TForm5::TForm5(StaticsStore& store, TDaten& settings, UserMessages& messages, QWidget* parent)
-    : QDialog(parent), store_(store), settings_(settings), messages_(messages) {
+    : FixedDialog("Area Cleaner", 252, 78, parent), store_(store), settings_(settings),
+      messages_(messages) {
     setObjectName("Form5");
-    setWindowTitle("Area Cleaner");
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
-                   Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setFixedSize(252, 78);
 
     Panel1 = new QFrame(this);
     Panel1->setObjectName("Panel1");
@@ -73,37 +68,20 @@ TForm5::TForm5(StaticsStore& store, TDaten& settings, UserMessages& messages, QW
     setTabOrder(Edit4, Button2);
     setTabOrder(Button2, Button3);
 
-    auto run = [this](void (TForm5::*handler)()) {
-        return [this, handler] { RunHandler(messages_, [this, handler] { (this->*handler)(); }); };
-    };
-    connect(Edit1, &QLineEdit::textChanged, this, run(&TForm5::Edit1Change));
-    connect(Edit2, &QLineEdit::textChanged, this, run(&TForm5::Edit2Change));
-    connect(Edit3, &QLineEdit::textChanged, this, run(&TForm5::Edit3Change));
-    connect(Edit4, &QLineEdit::textChanged, this, run(&TForm5::Edit4Change));
-    OnFieldExit(Edit1, run(&TForm5::Edit1Exit));
-    OnFieldExit(Edit2, run(&TForm5::Edit2Exit));
-    OnFieldExit(Edit3, run(&TForm5::Edit3Exit));
-    OnFieldExit(Edit4, run(&TForm5::Edit4Exit));
-    connect(Button2, &QPushButton::clicked, this, run(&TForm5::Button2Click));
-    connect(Button3, &QPushButton::clicked, this, run(&TForm5::Button3Click));
+    connect(Edit1, &QLineEdit::textChanged, this, Guarded(messages_, this, &TForm5::Edit1Change));
+    connect(Edit2, &QLineEdit::textChanged, this, Guarded(messages_, this, &TForm5::Edit2Change));
+    connect(Edit3, &QLineEdit::textChanged, this, Guarded(messages_, this, &TForm5::Edit3Change));
+    connect(Edit4, &QLineEdit::textChanged, this, Guarded(messages_, this, &TForm5::Edit4Change));
+    OnFieldExit(Edit1, Guarded(messages_, this, &TForm5::Edit1Exit));
+    OnFieldExit(Edit2, Guarded(messages_, this, &TForm5::Edit2Exit));
+    OnFieldExit(Edit3, Guarded(messages_, this, &TForm5::Edit3Exit));
+    OnFieldExit(Edit4, Guarded(messages_, this, &TForm5::Edit4Exit));
+    connect(Button2, &QPushButton::clicked, this, Guarded(messages_, this, &TForm5::Button2Click));
+    connect(Button3, &QPushButton::clicked, this, Guarded(messages_, this, &TForm5::Button3Click));
 }
 
-void TForm5::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (event->spontaneous())
-        return;
-    if (QScreen* place = screen())
-        move(place->availableGeometry().center() - rect().center());
+void TForm5::OnShow() {
     RunHandler(messages_, [this] { FormActivate(); });
-}
-
-void TForm5::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return ||
-        event->key() == Qt::Key_Enter) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 void TForm5::FormActivate() {

@@ -3,7 +3,7 @@
 // map cells from the statics images in memory. The four bounds are kept in
 // the settings ("Custom"/"XPos1" … "YPos2"), written at every change.
 
-#include <QDialog>
+#include "mainwindow/fixed_dialog.h"
 
 #include "mainwindow/user_messages.h"
 #include "mapdata/settings_store.h"
@@ -16,7 +16,7 @@ class QPushButton;
 
 namespace morvane {
 
-class TForm5 : public QDialog {
+class TForm5 : public FixedDialog {
     Q_OBJECT
 public:
     // Reads no settings while it is built.
@@ -49,8 +49,7 @@ public:
     void Button3Click();
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    void OnShow() override;
 
 private:
     StaticsStore& store_;

@@ -4,12 +4,10 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 
 #include "areatools/area_export.h"
 #include "areatools/area_fields.h"
@@ -51,12 +49,9 @@ QGroupBox* MakeRow(QWidget* parent, const char* name, const char* caption, QRect
 } // namespace
 
 TForm6::TForm6(StaticsStore& store, TDaten& settings, UserMessages& messages, QWidget* parent)
-    : QDialog(parent), store_(store), settings_(settings), messages_(messages) {
+    : FixedDialog("Area Export", 442, 211, parent), store_(store), settings_(settings),
+      messages_(messages) {
     setObjectName("Form6");
-    setWindowTitle("Area Export");
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
-                   Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setFixedSize(442, 211);
 
     // Five rows: format, file, area, new position, buttons.
     GroupBox1 = MakeRow(this, "GroupBox1", "", QRect(4, 2, 434, 38));
@@ -102,50 +97,36 @@ TForm6::TForm6(StaticsStore& store, TDaten& settings, UserMessages& messages, QW
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
-    auto run = [this](void (TForm6::*handler)()) {
-        return [this, handler] { RunHandler(messages_, [this, handler] { (this->*handler)(); }); };
-    };
-    connect(Edit1, &QLineEdit::textChanged, this, run(&TForm6::Edit1Change));
-    connect(Edit2, &QLineEdit::textChanged, this, run(&TForm6::Edit2Change));
-    connect(Edit3, &QLineEdit::textChanged, this, run(&TForm6::Edit3Change));
-    connect(Edit4, &QLineEdit::textChanged, this, run(&TForm6::Edit4Change));
-    connect(Edit5, &QLineEdit::textChanged, this, run(&TForm6::Edit5Change));
-    connect(Edit6, &QLineEdit::textChanged, this, run(&TForm6::Edit6Change));
-    connect(Edit7, &QLineEdit::textChanged, this, run(&TForm6::Edit7Change));
-    connect(Edit8, &QLineEdit::textChanged, this, run(&TForm6::Edit8Change));
-    OnFieldExit(Edit2, run(&TForm6::Edit2Exit));
-    OnFieldExit(Edit3, run(&TForm6::Edit3Exit));
-    OnFieldExit(Edit4, run(&TForm6::Edit4Exit));
-    OnFieldExit(Edit5, run(&TForm6::Edit5Exit));
-    OnFieldExit(Edit6, run(&TForm6::Edit6Exit));
-    OnFieldExit(Edit7, run(&TForm6::Edit7Exit));
-    OnFieldExit(Edit8, run(&TForm6::Edit8Exit));
+    connect(Edit1, &QLineEdit::textChanged, this, Guarded(messages_, this, &TForm6::Edit1Change));
+    connect(Edit2, &QLineEdit::textChanged, this, Guarded(messages_, this, &TForm6::Edit2Change));
+    connect(Edit3, &QLineEdit::textChanged, this, Guarded(messages_, this, &TForm6::Edit3Change));
+    connect(Edit4, &QLineEdit::textChanged, this, Guarded(messages_, this, &TForm6::Edit4Change));
+    connect(Edit5, &QLineEdit::textChanged, this, Guarded(messages_, this, &TForm6::Edit5Change));
+    connect(Edit6, &QLineEdit::textChanged, this, Guarded(messages_, this, &TForm6::Edit6Change));
+    connect(Edit7, &QLineEdit::textChanged, this, Guarded(messages_, this, &TForm6::Edit7Change));
+    connect(Edit8, &QLineEdit::textChanged, this, Guarded(messages_, this, &TForm6::Edit8Change));
+    OnFieldExit(Edit2, Guarded(messages_, this, &TForm6::Edit2Exit));
+    OnFieldExit(Edit3, Guarded(messages_, this, &TForm6::Edit3Exit));
+    OnFieldExit(Edit4, Guarded(messages_, this, &TForm6::Edit4Exit));
+    OnFieldExit(Edit5, Guarded(messages_, this, &TForm6::Edit5Exit));
+    OnFieldExit(Edit6, Guarded(messages_, this, &TForm6::Edit6Exit));
+    OnFieldExit(Edit7, Guarded(messages_, this, &TForm6::Edit7Exit));
+    OnFieldExit(Edit8, Guarded(messages_, this, &TForm6::Edit8Exit));
     // A check box's click handler runs whenever its state changes, also when
     // the program sets it.
-    connect(CheckBox1, &QCheckBox::toggled, this, run(&TForm6::CheckBox1Click));
-    connect(CheckBox2, &QCheckBox::toggled, this, run(&TForm6::CheckBox2Click));
-    connect(CheckBox3, &QCheckBox::toggled, this, run(&TForm6::CheckBox3Click));
-    connect(Button1, &QPushButton::clicked, this, run(&TForm6::Button1Click));
-    connect(Button2, &QPushButton::clicked, this, run(&TForm6::Button2Click));
-    connect(Button3, &QPushButton::clicked, this, run(&TForm6::Button3Click));
+    connect(CheckBox1, &QCheckBox::toggled, this,
+            Guarded(messages_, this, &TForm6::CheckBox1Click));
+    connect(CheckBox2, &QCheckBox::toggled, this,
+            Guarded(messages_, this, &TForm6::CheckBox2Click));
+    connect(CheckBox3, &QCheckBox::toggled, this,
+            Guarded(messages_, this, &TForm6::CheckBox3Click));
+    connect(Button1, &QPushButton::clicked, this, Guarded(messages_, this, &TForm6::Button1Click));
+    connect(Button2, &QPushButton::clicked, this, Guarded(messages_, this, &TForm6::Button2Click));
+    connect(Button3, &QPushButton::clicked, this, Guarded(messages_, this, &TForm6::Button3Click));
 }
 
-void TForm6::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (event->spontaneous())
-        return;
-    if (QScreen* place = screen())
-        move(place->availableGeometry().center() - rect().center());
+void TForm6::OnShow() {
     RunHandler(messages_, [this] { FormActivate(); });
-}
-
-void TForm6::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return ||
-        event->key() == Qt::Key_Enter) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 void TForm6::FormActivate() {

@@ -4,7 +4,7 @@
 // from the statics images once the file is complete. Every field is kept in
 // the settings section "Export", written at every change.
 
-#include <QDialog>
+#include "mainwindow/fixed_dialog.h"
 #include <QString>
 #include <functional>
 #include <optional>
@@ -23,7 +23,7 @@ class QRadioButton;
 
 namespace morvane {
 
-class TForm6 : public QDialog {
+class TForm6 : public FixedDialog {
     Q_OBJECT
 public:
     // Reads no settings while it is built.
@@ -100,8 +100,7 @@ public:
     void Button3Click();
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    void OnShow() override;
 
 private:
     std::optional<QString> ChooseFile(const QString& initialFolder);

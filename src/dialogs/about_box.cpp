@@ -2,14 +2,12 @@
 
 #include <QDesktopServices>
 #include <QFont>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPushButton>
-#include <QScreen>
 
 namespace morvane {
 
@@ -75,12 +73,9 @@ QImage DrawAboutBanner() {
 }
 
 TForm7::TForm7(QWidget* parent)
-    : QDialog(parent), OpenUrl([](const QUrl& url) { QDesktopServices::openUrl(url); }) {
+    : FixedDialog("About...", 499, 115, parent),
+      OpenUrl([](const QUrl& url) { QDesktopServices::openUrl(url); }) {
     setObjectName("Form7");
-    setWindowTitle("About...");
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
-                   Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setFixedSize(499, 115);
 
     Image1 = new QLabel(this);
     Image1->setObjectName("Image1");
@@ -104,22 +99,8 @@ TForm7::TForm7(QWidget* parent)
     connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
 }
 
-void TForm7::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (event->spontaneous())
-        return;
-    if (QScreen* place = screen())
-        move(place->availableGeometry().center() - rect().center());
+void TForm7::OnShow() {
     FormShow();
-}
-
-void TForm7::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return ||
-        event->key() == Qt::Key_Enter) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 void TForm7::FormShow() {

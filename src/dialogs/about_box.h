@@ -2,7 +2,7 @@
 // The about box: the program's banner, the maker's web address as a button
 // that opens it in the web browser, and "OK".
 
-#include <QDialog>
+#include "mainwindow/fixed_dialog.h"
 #include <QUrl>
 #include <functional>
 
@@ -17,7 +17,7 @@ inline constexpr const char* MakerWebAddress = "https://morvane.example.org/";
 // The 500 x 80 banner, drawn by the program.
 QImage DrawAboutBanner();
 
-class TForm7 : public QDialog {
+class TForm7 : public FixedDialog {
     Q_OBJECT
 public:
     explicit TForm7(QWidget* parent = nullptr);
@@ -35,8 +35,7 @@ public:
     void Button2Click();
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    void OnShow() override;
 };
 
 } // namespace morvane

@@ -1,11 +1,9 @@
 #include "dialogs/options_dialog.h"
 
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 
 namespace morvane {
 
@@ -29,12 +27,8 @@ QLineEdit* MakeEdit(QWidget* parent, const char* name, int left, int top) {
 } // namespace
 
 TForm2::TForm2(TDaten& settings, UserMessages& messages, QWidget* parent)
-    : QDialog(parent), settings_(settings), messages_(messages) {
+    : FixedDialog("Options", 410, 162, parent), settings_(settings), messages_(messages) {
     setObjectName("Form2");
-    setWindowTitle("Options");
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
-                   Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setFixedSize(410, 162);
 
     GroupBox1 = new QGroupBox("Art-Files", this);
     GroupBox1->setObjectName("GroupBox1");
@@ -64,32 +58,15 @@ TForm2::TForm2(TDaten& settings, UserMessages& messages, QWidget* parent)
     setTabOrder(Edit3, Edit4);
     setTabOrder(Edit4, Button1);
 
-    auto run = [this](void (TForm2::*handler)()) {
-        return [this, handler] { RunHandler(messages_, [this, handler] { (this->*handler)(); }); };
-    };
-    connect(Edit1, &QLineEdit::textChanged, this, run(&TForm2::Edit1Change));
-    connect(Edit2, &QLineEdit::textChanged, this, run(&TForm2::Edit2Change));
-    connect(Edit3, &QLineEdit::textChanged, this, run(&TForm2::Edit3Change));
-    connect(Edit4, &QLineEdit::textChanged, this, run(&TForm2::Edit4Change));
-    connect(Button1, &QPushButton::clicked, this, run(&TForm2::Button1Click));
+    connect(Edit1, &QLineEdit::textChanged, this, Guarded(messages_, this, &TForm2::Edit1Change));
+    connect(Edit2, &QLineEdit::textChanged, this, Guarded(messages_, this, &TForm2::Edit2Change));
+    connect(Edit3, &QLineEdit::textChanged, this, Guarded(messages_, this, &TForm2::Edit3Change));
+    connect(Edit4, &QLineEdit::textChanged, this, Guarded(messages_, this, &TForm2::Edit4Change));
+    connect(Button1, &QPushButton::clicked, this, Guarded(messages_, this, &TForm2::Button1Click));
 }
 
-void TForm2::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (event->spontaneous())
-        return;
-    if (QScreen* place = screen())
-        move(place->availableGeometry().center() - rect().center());
+void TForm2::OnShow() {
     RunHandler(messages_, [this] { FormShow(); });
-}
-
-void TForm2::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return ||
-        event->key() == Qt::Key_Enter) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 void TForm2::FormShow() {

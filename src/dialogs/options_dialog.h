@@ -3,7 +3,7 @@
 // It shows what the settings file holds when it opens and writes every change
 // of a field at once, so there is nothing to confirm or cancel.
 
-#include <QDialog>
+#include "mainwindow/fixed_dialog.h"
 
 #include "mainwindow/user_messages.h"
 #include "mapdata/settings_store.h"
@@ -15,7 +15,7 @@ class QPushButton;
 
 namespace morvane {
 
-class TForm2 : public QDialog {
+class TForm2 : public FixedDialog {
     Q_OBJECT
 public:
     // Reads no settings while it is built.
@@ -41,8 +41,7 @@ public:
     void Button1Click();
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    void OnShow() override;
 
 private:
     TDaten& settings_;

@@ -1,10 +1,8 @@
 #include "mainwindow/filter_dialog.h"
 
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScreen>
 
 #include "mainwindow/filter_file.h"
 
@@ -42,12 +40,8 @@ void LoadFilterList(QListWidget& list, const TDaten& settings) {
 }
 
 TForm4::TForm4(TDaten& settings, UserMessages& messages, QWidget* parent)
-    : QDialog(parent), settings_(settings), messages_(messages) {
+    : FixedDialog("Morvane", 156, 251, parent), settings_(settings), messages_(messages) {
     setObjectName("Form4");
-    setWindowTitle("Morvane");
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
-                   Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setFixedSize(156, 251);
 
     ListBox1 = new QListWidget(this);
     ListBox1->setObjectName("ListBox1");
@@ -68,29 +62,12 @@ TForm4::TForm4(TDaten& settings, UserMessages& messages, QWidget* parent)
     setTabOrder(ListBox1, Button1);
     setTabOrder(Button1, Button3);
 
-    connect(Button1, &QPushButton::clicked, this,
-            [this] { RunHandler(messages_, [this] { Button1Click(); }); });
-    connect(Button3, &QPushButton::clicked, this,
-            [this] { RunHandler(messages_, [this] { Button3Click(); }); });
+    connect(Button1, &QPushButton::clicked, this, Guarded(messages_, this, &TForm4::Button1Click));
+    connect(Button3, &QPushButton::clicked, this, Guarded(messages_, this, &TForm4::Button3Click));
 }
 
-void TForm4::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (event->spontaneous())
-        return;
-    if (QScreen* place = screen())
-        move(place->availableGeometry().center() - rect().center());
+void TForm4::OnShow() {
     RunHandler(messages_, [this] { FormActivate(); });
-}
-
-void TForm4::keyPressEvent(QKeyEvent* event) {
-    // Neither Escape nor Enter closes the dialog: only "OK" and the close box do.
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return ||
-        event->key() == Qt::Key_Enter) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 void TForm4::FormActivate() {

@@ -2,7 +2,7 @@
 // The filter dialog: the filter file's entries, with "Remove" and "OK"; and
 // the two helpers that move entries between a list box and the file's lines.
 
-#include <QDialog>
+#include "mainwindow/fixed_dialog.h"
 #include <string>
 #include <vector>
 
@@ -24,7 +24,7 @@ std::string FilterFilePath(const TDaten& settings);
 // Loads the filter file into the list; a missing file leaves the list as it is.
 void LoadFilterList(QListWidget& list, const TDaten& settings);
 
-class TForm4 : public QDialog {
+class TForm4 : public FixedDialog {
     Q_OBJECT
 public:
     TForm4(TDaten& settings, UserMessages& messages, QWidget* parent = nullptr);
@@ -38,8 +38,7 @@ public:
     void Button3Click();
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    void OnShow() override;
 
 private:
     TDaten& settings_;

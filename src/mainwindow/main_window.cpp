@@ -225,12 +225,10 @@ void TForm1::BuildControls() {
 }
 
 void TForm1::ConnectHandlers() {
-    auto run = [this](void (TForm1::*handler)()) {
-        return [this, handler] { RunHandler(messages_, [this, handler] { (this->*handler)(); }); };
-    };
-    connect(Edit1, &QLineEdit::textChanged, this, run(&TForm1::Edit1Change));
-    connect(Edit2, &QLineEdit::textChanged, this, run(&TForm1::Edit2Change));
-    connect(CheckBox1, &QCheckBox::toggled, this, run(&TForm1::CheckBox1Click));
+    connect(Edit1, &QLineEdit::textChanged, this, Guarded(messages_, this, &TForm1::Edit1Change));
+    connect(Edit2, &QLineEdit::textChanged, this, Guarded(messages_, this, &TForm1::Edit2Change));
+    connect(CheckBox1, &QCheckBox::toggled, this,
+            Guarded(messages_, this, &TForm1::CheckBox1Click));
     const std::pair<QPushButton*, void (TForm1::*)()> clicks[] = {
         {Button6, &TForm1::Button6Click},   {Button7, &TForm1::Button7Click},
         {Button8, &TForm1::Button8Click},   {Button9, &TForm1::Button9Click},
@@ -245,7 +243,7 @@ void TForm1::ConnectHandlers() {
         {Button1, &TForm1::Button1Click},   {Button18, &TForm1::Button18Click},
         {Button17, &TForm1::Button17Click}};
     for (const auto& [button, handler] : clicks)
-        connect(button, &QPushButton::clicked, this, run(handler));
+        connect(button, &QPushButton::clicked, this, Guarded(messages_, this, handler));
 
     StringGrid1->OnSelectCell = [this](int column, int row) {
         return RunHandler(messages_, [this, column, row] { StringGrid1SelectCell(column, row); });

@@ -38,4 +38,11 @@ template <class Handler> bool RunHandler(UserMessages& messages, Handler&& handl
     return false;
 }
 
+// A slot that runs form->handler() through RunHandler.
+template <class Form> auto Guarded(UserMessages& messages, Form* form, void (Form::*handler)()) {
+    return [&messages, form, handler] {
+        RunHandler(messages, [form, handler] { (form->*handler)(); });
+    };
+}
+
 } // namespace morvane

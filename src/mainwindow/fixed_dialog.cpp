@@ -1,0 +1,35 @@
+#include "mainwindow/fixed_dialog.h"
+
+#include <QKeyEvent>
+#include <QScreen>
+#include <QShowEvent>
+
+namespace morvane {
+
+FixedDialog::FixedDialog(const QString& caption, int width, int height, QWidget* parent)
+    : QDialog(parent) {
+    setWindowTitle(caption);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                   Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setFixedSize(width, height);
+}
+
+void FixedDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (event->spontaneous())
+        return; // the window system showing it again, not the program
+    if (QScreen* place = screen())
+        move(place->availableGeometry().center() - rect().center());
+    OnShow();
+}
+
+void FixedDialog::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return ||
+        event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+} // namespace morvane
