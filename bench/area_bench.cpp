@@ -26,18 +26,6 @@ std::string OutPath(const char* name) {
     return FullMapOnDisk().Directory + "/" + name;
 }
 
-ByteBuffer PlainRead(const std::string& path) {
-    int descriptor = ::open(path.c_str(), O_RDONLY);
-    off_t size = ::lseek(descriptor, 0, SEEK_END);
-    ::lseek(descriptor, 0, SEEK_SET);
-    ByteBuffer bytes(static_cast<size_t>(size));
-    size_t done = 0;
-    while (done < bytes.size())
-        done += static_cast<size_t>(::read(descriptor, bytes.data() + done, bytes.size() - done));
-    ::close(descriptor);
-    return bytes;
-}
-
 // The size of the full-map script, measured once.
 size_t ScriptSize() {
     static const size_t size = [] {

@@ -1,9 +1,11 @@
 #include "full_map.h"
 
 #include <algorithm>
+#include <fcntl.h>
 #include <filesystem>
 #include <numeric>
 #include <random>
+#include <unistd.h>
 #include <vector>
 
 #include "mapdata/atomic_file.h"
@@ -58,6 +60,27 @@ const FullMapFiles& FullMapOnDisk() {
         return paths;
     }();
     return files;
+}
+
+ByteBuffer PlainRead(const std::string& path) {
+    int descriptor = ::open(path.c_str(), O_RDONLY);
+    off_t size = ::lseek(descriptor, 0, SEEK_END);
+    ::lseek(descriptor, 0, SEEK_SET);
+    ByteBuffer bytes(static_cast<size_t>(size));
+    size_t done = 0;
+    while (done < bytes.size())
+        done += static_cast<size_t>(::read(descriptor, bytes.data() + done, bytes.size() - done));
+    ::close(descriptor);
+    return bytes;
+}
+
+void PlainWrite(const std::string& path, const ByteBuffer& bytes) {
+    int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    size_t done = 0;
+    while (done < bytes.size())
+        done += static_cast<size_t>(::write(descriptor, bytes.data() + done, bytes.size() - done));
+    ::fsync(descriptor);
+    ::close(descriptor);
 }
 
 } // namespace morvane::bench

@@ -26,4 +26,9 @@ struct FullMapFiles {
 };
 const FullMapFiles& FullMapOnDisk();
 
+// The baselines: a whole file read with plain read calls, and bytes written
+// with plain write calls and one fsync.
+ByteBuffer PlainRead(const std::string& path);
+void PlainWrite(const std::string& path, const ByteBuffer& bytes);
+
 } // namespace morvane::bench

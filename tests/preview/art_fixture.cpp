@@ -1,5 +1,7 @@
 #include "art_fixture.h"
 
+#include "support/temp_dir.h"
+
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -78,12 +80,8 @@ ArtImages& ArtImages::Picture(uint32_t entry, const std::vector<uint8_t>& pictur
 }
 
 void ArtImages::WriteFiles(const std::string& indexPath, const std::string& dataPath) const {
-    std::ofstream(indexPath, std::ios::binary)
-        .write(reinterpret_cast<const char*>(Index.data()),
-               static_cast<std::streamsize>(Index.size()));
-    std::ofstream(dataPath, std::ios::binary)
-        .write(reinterpret_cast<const char*>(Data.data()),
-               static_cast<std::streamsize>(Data.size()));
+    WriteBytes(indexPath, Index);
+    WriteBytes(dataPath, Data);
 }
 
 bool Decode(const ArtImages& images, int32_t entry, ArtCanvas& canvas) {

@@ -1,5 +1,7 @@
 #include "support/statics_fixture.h"
 
+#include "support/temp_dir.h"
+
 #include <fstream>
 #include <iterator>
 
@@ -45,12 +47,8 @@ StaticsStore StaticsBuilder::Store() const {
 }
 
 void StaticsBuilder::WriteFiles(const std::string& indexPath, const std::string& dataPath) const {
-    std::ofstream(indexPath, std::ios::binary)
-        .write(reinterpret_cast<const char*>(Index.data()),
-               static_cast<std::streamsize>(Index.size()));
-    std::ofstream(dataPath, std::ios::binary)
-        .write(reinterpret_cast<const char*>(Data.data()),
-               static_cast<std::streamsize>(Data.size()));
+    WriteBytes(indexPath, Index);
+    WriteBytes(dataPath, Data);
 }
 
 std::vector<uint8_t> EntryBytes(uint32_t offset, uint32_t length, uint32_t extra) {

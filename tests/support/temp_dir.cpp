@@ -37,4 +37,10 @@ void WriteText(const std::string& path, const std::string& text) {
     out << text;
 }
 
+void WriteBytes(const std::string& path, std::span<const uint8_t> bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
 } // namespace morvane::test

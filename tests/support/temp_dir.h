@@ -1,7 +1,9 @@
 #pragma once
 // A fresh folder for one test, removed with everything in it afterwards.
 
+#include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 
 namespace morvane::test {
@@ -24,5 +26,6 @@ private:
 // Whole-file helpers for checking what was written.
 std::string ReadText(const std::string& path);
 void WriteText(const std::string& path, const std::string& text);
+void WriteBytes(const std::string& path, std::span<const uint8_t> bytes);
 
 } // namespace morvane::test
