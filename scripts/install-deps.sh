@@ -6,6 +6,7 @@ packages=(
   build-essential cmake clang libclang-rt-dev
   qt6-base-dev libgl-dev libcli11-dev libsimpleini-dev
   libgtest-dev libbenchmark-dev
+  fonts-liberation fonts-dejavu-core
   xvfb xauth
 )
 
