@@ -16,6 +16,7 @@
 
 #include "areatools/area_cleaner_dialog.h"
 #include "areatools/area_export_dialog.h"
+#include "support/recording_messages.h"
 #include "support/statics_fixture.h"
 #include "support/temp_dir.h"
 
@@ -23,13 +24,7 @@ namespace morvane {
 
 namespace {
 
-class Messages : public UserMessages {
-public:
-    void ShowError(const QString& text) override { Errors << text; }
-    void ShowMessage(const QString& text, const QString&) override { Texts << text; }
-    QStringList Errors;
-    QStringList Texts;
-};
+using Messages = test::RecordingMessages;
 
 StaticRecord Item(uint16_t graphic, uint8_t cellX, uint8_t cellY, int8_t z = 0,
                   uint16_t color = 0) {

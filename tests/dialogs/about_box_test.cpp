@@ -7,20 +7,11 @@
 
 #include "dialogs/about_box.h"
 #include "mainwindow/application_forms.h"
+#include "support/tab_order.h"
 
 using namespace morvane;
 
-namespace {
-
-// The next control that the Tab key reaches.
-QWidget* NextTabStop(QWidget* widget) {
-    do
-        widget = widget->nextInFocusChain();
-    while (!(widget->focusPolicy() & Qt::TabFocus));
-    return widget;
-}
-
-} // namespace
+using morvane::test::NextTabStop;
 
 class AboutBoxTest : public QObject {
     Q_OBJECT

@@ -12,22 +12,13 @@
 #include "dialogs/options_dialog.h"
 #include "mainwindow/application_forms.h"
 #include "support/recording_messages.h"
+#include "support/tab_order.h"
 #include "support/temp_dir.h"
 
 using namespace morvane;
 using namespace morvane::test;
 
-namespace {
-
-// The next control that the Tab key reaches.
-QWidget* NextTabStop(QWidget* widget) {
-    do
-        widget = widget->nextInFocusChain();
-    while (!(widget->focusPolicy() & Qt::TabFocus));
-    return widget;
-}
-
-} // namespace
+using morvane::test::NextTabStop;
 
 namespace {
 
