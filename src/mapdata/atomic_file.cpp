@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,6 +36,20 @@ void CopyMode(const std::string& target, int descriptor) {
     struct stat info {};
     if (::stat(target.c_str(), &info) == 0)
         ::fchmod(descriptor, info.st_mode & 07777);
+}
+
+// Large images are read into huge pages where the system offers them: the
+// statics data is then walked in random block order (Save, area export), and
+// with small pages nearly every block costs a page-table walk.
+void PreferHugePages(ByteBuffer& bytes) {
+    constexpr uintptr_t HugePage = uintptr_t{2} << 20;
+    if (bytes.size() < 2 * HugePage)
+        return;
+    const uintptr_t begin = reinterpret_cast<uintptr_t>(bytes.data());
+    const uintptr_t first = (begin + HugePage - 1) & ~(HugePage - 1);
+    const uintptr_t last = (begin + bytes.size()) & ~(HugePage - 1);
+    if (last > first)
+        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 }
 
 } // namespace
@@ -159,6 +174,7 @@ ByteBuffer ReadWholeFile(const std::string& path) {
         throw CannotOpenFile(path);
     }
     ByteBuffer bytes(static_cast<size_t>(info.st_size));
+    PreferHugePages(bytes);
     size_t done = 0;
     while (done < bytes.size()) {
         ssize_t got = ::read(descriptor, bytes.data() + done, bytes.size() - done);
