@@ -7,36 +7,13 @@
 
 #include "areatools/area_erase.h"
 #include "areatools/area_fields.h"
+#include "mainwindow/form_controls.h"
 
 namespace morvane {
 
 namespace {
 
 constexpr const char* Section = "Custom";
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption, QRect bounds) {
-    auto* label = new QLabel(QString::fromLatin1(caption), parent);
-    label->setObjectName(name);
-    label->setGeometry(bounds);
-    return label;
-}
-
-QLineEdit* MakeEdit(QWidget* parent, const char* name, const char* text, QRect bounds) {
-    auto* edit = new QLineEdit(QString::fromLatin1(text), parent);
-    edit->setObjectName(name);
-    edit->setGeometry(bounds);
-    return edit;
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, QRect bounds) {
-    auto* button = new QPushButton(QString::fromLatin1(caption), parent);
-    button->setObjectName(name);
-    button->setGeometry(bounds);
-    // Neither the default nor the cancel button: Enter and Escape do nothing.
-    button->setAutoDefault(false);
-    button->setDefault(false);
-    return button;
-}
 
 } // namespace
 
@@ -45,20 +22,17 @@ TForm5::TForm5(StaticsStore& store, TDaten& settings, UserMessages& messages, QW
       messages_(messages) {
     setObjectName("Form5");
 
-    Panel1 = new QFrame(this);
-    Panel1->setObjectName("Panel1");
-    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    Panel1->setGeometry(0, 0, 249, 57);
+    Panel1 = MakePanel(this, "Panel1", QRect(0, 0, 249, 57));
     // The labels' bounds are widened to the right: the captions are drawn from
     // their left edge, and the font the system substitutes may be wider.
-    Label1 = MakeLabel(Panel1, "Label1", "(X) From", QRect(8, 12, 46, 13));
-    Edit1 = MakeEdit(Panel1, "Edit1", "0", QRect(56, 8, 81, 21));
-    Label2 = MakeLabel(Panel1, "Label2", "to", QRect(144, 12, 14, 13));
-    Edit2 = MakeEdit(Panel1, "Edit2", "6144", QRect(160, 8, 81, 21));
-    Label3 = MakeLabel(Panel1, "Label3", "(Y) From", QRect(8, 36, 46, 13));
-    Edit3 = MakeEdit(Panel1, "Edit3", "0", QRect(56, 32, 81, 21));
-    Label4 = MakeLabel(Panel1, "Label4", "to", QRect(144, 36, 14, 13));
-    Edit4 = MakeEdit(Panel1, "Edit4", "4096", QRect(160, 32, 81, 21));
+    Label1 = MakeControl<QLabel>(Panel1, "Label1", QRect(8, 12, 46, 13), "(X) From");
+    Edit1 = MakeControl<QLineEdit>(Panel1, "Edit1", QRect(56, 8, 81, 21), "0");
+    Label2 = MakeControl<QLabel>(Panel1, "Label2", QRect(144, 12, 14, 13), "to");
+    Edit2 = MakeControl<QLineEdit>(Panel1, "Edit2", QRect(160, 8, 81, 21), "6144");
+    Label3 = MakeControl<QLabel>(Panel1, "Label3", QRect(8, 36, 46, 13), "(Y) From");
+    Edit3 = MakeControl<QLineEdit>(Panel1, "Edit3", QRect(56, 32, 81, 21), "0");
+    Label4 = MakeControl<QLabel>(Panel1, "Label4", QRect(144, 36, 14, 13), "to");
+    Edit4 = MakeControl<QLineEdit>(Panel1, "Edit4", QRect(160, 32, 81, 21), "4096");
     Button2 = MakeButton(this, "Button2", "Erase", QRect(112, 60, 65, 16));
     Button3 = MakeButton(this, "Button3", "OK", QRect(184, 60, 65, 16));
 
@@ -123,8 +97,9 @@ void TForm5::Button2Click() {
     RunHandler(messages_, [this] {
         // The main window offers the dialog only after a Load.
         if (store_.IsLoaded())
-            EraseArea(store_, AreaBounds::FromIntegers(FieldInteger(Edit1), FieldInteger(Edit2),
-                                                       FieldInteger(Edit3), FieldInteger(Edit4)));
+            EraseArea(store_,
+                      AreaBounds::FromIntegers(IntegerOf(Edit1->text()), IntegerOf(Edit2->text()),
+                                               IntegerOf(Edit3->text()), IntegerOf(Edit4->text())));
     });
     Button2->setEnabled(true);
 }

@@ -11,6 +11,7 @@
 
 #include "areatools/area_export.h"
 #include "areatools/area_fields.h"
+#include "mainwindow/form_controls.h"
 #include "mapdata/file_error.h"
 
 namespace morvane {
@@ -18,33 +19,6 @@ namespace morvane {
 namespace {
 
 constexpr const char* Section = "Export";
-
-template <class Control>
-Control* Make(QWidget* parent, const char* name, const char* caption, QRect bounds) {
-    auto* control = new Control(QString::fromLatin1(caption), parent);
-    control->setObjectName(name);
-    control->setGeometry(bounds);
-    return control;
-}
-
-QLineEdit* MakeEdit(QWidget* parent, const char* name, QRect bounds) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    edit->setGeometry(bounds);
-    return edit;
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, QRect bounds) {
-    auto* button = Make<QPushButton>(parent, name, caption, bounds);
-    // Neither the default nor the cancel button: Enter and Escape do nothing.
-    button->setAutoDefault(false);
-    button->setDefault(false);
-    return button;
-}
-
-QGroupBox* MakeRow(QWidget* parent, const char* name, const char* caption, QRect bounds) {
-    return Make<QGroupBox>(parent, name, caption, bounds);
-}
 
 } // namespace
 
@@ -54,39 +28,43 @@ TForm6::TForm6(StaticsStore& store, TDaten& settings, UserMessages& messages, QW
     setObjectName("Form6");
 
     // Five rows: format, file, area, new position, buttons.
-    GroupBox1 = MakeRow(this, "GroupBox1", "", QRect(4, 2, 434, 38));
-    Label1 = Make<QLabel>(GroupBox1, "Label1", "Format :", QRect(10, 13, 52, 15));
-    RadioButton2 = Make<QRadioButton>(GroupBox1, "RadioButton2", "Sphere", QRect(66, 12, 72, 17));
-    RadioButton3 = Make<QRadioButton>(GroupBox1, "RadioButton3", "UOX", QRect(142, 12, 64, 17));
-    CheckBox3 = Make<QCheckBox>(GroupBox1, "CheckBox3", "Unix", QRect(222, 12, 64, 17));
-    CheckBox1 = Make<QCheckBox>(GroupBox1, "CheckBox1", "Erase Section", QRect(302, 12, 124, 17));
+    GroupBox1 = MakeControl<QGroupBox>(this, "GroupBox1", QRect(4, 2, 434, 38), "");
+    Label1 = MakeControl<QLabel>(GroupBox1, "Label1", QRect(10, 13, 52, 15), "Format :");
+    RadioButton2 =
+        MakeControl<QRadioButton>(GroupBox1, "RadioButton2", QRect(66, 12, 72, 17), "Sphere");
+    RadioButton3 =
+        MakeControl<QRadioButton>(GroupBox1, "RadioButton3", QRect(142, 12, 64, 17), "UOX");
+    CheckBox3 = MakeControl<QCheckBox>(GroupBox1, "CheckBox3", QRect(222, 12, 64, 17), "Unix");
+    CheckBox1 =
+        MakeControl<QCheckBox>(GroupBox1, "CheckBox1", QRect(302, 12, 124, 17), "Erase Section");
     RadioButton2->setChecked(true);
     RadioButton3->setEnabled(false);
     // Kept as the control's hint; hints are not switched on, so it never shows.
     RadioButton3->setProperty("hint", QString::fromLatin1(RadioButton3Hint));
 
-    GroupBox2 = MakeRow(this, "GroupBox2", "File", QRect(4, 44, 434, 48));
-    Edit1 = MakeEdit(GroupBox2, "Edit1", QRect(10, 18, 382, 21));
+    GroupBox2 = MakeControl<QGroupBox>(this, "GroupBox2", QRect(4, 44, 434, 48), "File");
+    Edit1 = MakeControl<QLineEdit>(GroupBox2, "Edit1", QRect(10, 18, 382, 21));
     Button1 = MakeButton(GroupBox2, "Button1", "...", QRect(398, 18, 28, 21));
 
-    GroupBox3 = MakeRow(this, "GroupBox3", "", QRect(4, 96, 434, 38));
-    Label2 = Make<QLabel>(GroupBox3, "Label2", "(X) From ", QRect(10, 13, 52, 15));
-    Edit2 = MakeEdit(GroupBox3, "Edit2", QRect(62, 10, 62, 21));
-    Label3 = Make<QLabel>(GroupBox3, "Label3", "to", QRect(130, 13, 14, 15));
-    Edit3 = MakeEdit(GroupBox3, "Edit3", QRect(146, 10, 62, 21));
-    Label4 = Make<QLabel>(GroupBox3, "Label4", "(Y) From", QRect(222, 13, 52, 15));
-    Edit4 = MakeEdit(GroupBox3, "Edit4", QRect(274, 10, 62, 21));
-    Label5 = Make<QLabel>(GroupBox3, "Label5", "to", QRect(342, 13, 14, 15));
-    Edit5 = MakeEdit(GroupBox3, "Edit5", QRect(358, 10, 62, 21));
+    GroupBox3 = MakeControl<QGroupBox>(this, "GroupBox3", QRect(4, 96, 434, 38), "");
+    Label2 = MakeControl<QLabel>(GroupBox3, "Label2", QRect(10, 13, 52, 15), "(X) From ");
+    Edit2 = MakeControl<QLineEdit>(GroupBox3, "Edit2", QRect(62, 10, 62, 21));
+    Label3 = MakeControl<QLabel>(GroupBox3, "Label3", QRect(130, 13, 14, 15), "to");
+    Edit3 = MakeControl<QLineEdit>(GroupBox3, "Edit3", QRect(146, 10, 62, 21));
+    Label4 = MakeControl<QLabel>(GroupBox3, "Label4", QRect(222, 13, 52, 15), "(Y) From");
+    Edit4 = MakeControl<QLineEdit>(GroupBox3, "Edit4", QRect(274, 10, 62, 21));
+    Label5 = MakeControl<QLabel>(GroupBox3, "Label5", QRect(342, 13, 14, 15), "to");
+    Edit5 = MakeControl<QLineEdit>(GroupBox3, "Edit5", QRect(358, 10, 62, 21));
 
-    GroupBox4 = MakeRow(this, "GroupBox4", "", QRect(4, 138, 434, 38));
-    CheckBox2 = Make<QCheckBox>(GroupBox4, "CheckBox2", "New position", QRect(10, 12, 104, 17));
-    Label6 = Make<QLabel>(GroupBox4, "Label6", "Left", QRect(120, 13, 26, 15));
-    Edit6 = MakeEdit(GroupBox4, "Edit6", QRect(148, 10, 62, 21));
-    Label7 = Make<QLabel>(GroupBox4, "Label7", "Top", QRect(218, 13, 26, 15));
-    Edit7 = MakeEdit(GroupBox4, "Edit7", QRect(246, 10, 62, 21));
-    Label8 = Make<QLabel>(GroupBox4, "Label8", "Z-Level", QRect(316, 13, 40, 15));
-    Edit8 = MakeEdit(GroupBox4, "Edit8", QRect(358, 10, 62, 21));
+    GroupBox4 = MakeControl<QGroupBox>(this, "GroupBox4", QRect(4, 138, 434, 38), "");
+    CheckBox2 =
+        MakeControl<QCheckBox>(GroupBox4, "CheckBox2", QRect(10, 12, 104, 17), "New position");
+    Label6 = MakeControl<QLabel>(GroupBox4, "Label6", QRect(120, 13, 26, 15), "Left");
+    Edit6 = MakeControl<QLineEdit>(GroupBox4, "Edit6", QRect(148, 10, 62, 21));
+    Label7 = MakeControl<QLabel>(GroupBox4, "Label7", QRect(218, 13, 26, 15), "Top");
+    Edit7 = MakeControl<QLineEdit>(GroupBox4, "Edit7", QRect(246, 10, 62, 21));
+    Label8 = MakeControl<QLabel>(GroupBox4, "Label8", QRect(316, 13, 40, 15), "Z-Level");
+    Edit8 = MakeControl<QLineEdit>(GroupBox4, "Edit8", QRect(358, 10, 62, 21));
 
     Button2 = MakeButton(this, "Button2", "Export", QRect(282, 182, 75, 23));
     Button3 = MakeButton(this, "Button3", "OK", QRect(363, 182, 75, 23));
@@ -242,13 +220,14 @@ void TForm6::Button2Click() {
         // The main window offers the dialog only after a Load.
         if (!store_.IsLoaded())
             return;
-        const int32_t x1 = FieldInteger(Edit2);
-        const int32_t y1 = FieldInteger(Edit4);
+        const int32_t x1 = IntegerOf(Edit2->text());
+        const int32_t y1 = IntegerOf(Edit4->text());
         AreaExportOptions options;
-        options.Area = AreaBounds::FromIntegers(x1, FieldInteger(Edit3), y1, FieldInteger(Edit5));
+        options.Area =
+            AreaBounds::FromIntegers(x1, IntegerOf(Edit3->text()), y1, IntegerOf(Edit5->text()));
         if (CheckBox2->isChecked())
-            options.Shift = PositionShift{x1, y1, FieldInteger(Edit6), FieldInteger(Edit7),
-                                          FieldInteger(Edit8)};
+            options.Shift = PositionShift{x1, y1, IntegerOf(Edit6->text()),
+                                          IntegerOf(Edit7->text()), IntegerOf(Edit8->text())};
         options.Ending = CheckBox3->isChecked() ? LineEnding::LF : LineEnding::CRLF;
         options.Erase = CheckBox1->isChecked();
         // "Sphere" is the one format: "UOX" is never enabled, so "Sphere" stays checked.

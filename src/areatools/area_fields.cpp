@@ -3,7 +3,7 @@
 #include <QEvent>
 #include <QFocusEvent>
 
-#include "mapdata/integer_text.h"
+#include "mainwindow/form_controls.h"
 
 namespace morvane {
 
@@ -29,12 +29,8 @@ private:
 
 } // namespace
 
-int32_t FieldInteger(const QLineEdit* field) {
-    return IntegerOr(field->text().toStdString(), 0);
-}
-
 void NormaliseInteger(QLineEdit* field) {
-    field->setText(QString::number(FieldInteger(field)));
+    field->setText(QString::number(IntegerOf(field->text())));
 }
 
 void OnFieldExit(QLineEdit* field, std::function<void()> handler) {

@@ -4,13 +4,9 @@
 
 #include <QLineEdit>
 #include <QObject>
-#include <cstdint>
 #include <functional>
 
 namespace morvane {
-
-// The field's text as an integer; 0 when it is not a whole number.
-int32_t FieldInteger(const QLineEdit* field);
 
 // Rewrites the field's text as its integer value (so "12a" becomes "0" and
 // "-5" stays "-5"); the change fires the field's change handler.

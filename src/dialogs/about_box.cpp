@@ -9,6 +9,8 @@
 #include <QPixmap>
 #include <QPushButton>
 
+#include "mainwindow/form_controls.h"
+
 namespace morvane {
 
 namespace {
@@ -77,22 +79,15 @@ TForm7::TForm7(QWidget* parent)
       OpenUrl([](const QUrl& url) { QDesktopServices::openUrl(url); }) {
     setObjectName("Form7");
 
-    Image1 = new QLabel(this);
-    Image1->setObjectName("Image1");
-    Image1->setGeometry(0, 0, 500, 80);
+    Image1 = MakeControl<QLabel>(this, "Image1", QRect(0, 0, 500, 80));
     Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Image1->setPixmap(QPixmap::fromImage(DrawAboutBanner()));
 
-    Button1 = new QPushButton(AddressCaption(), this);
-    Button1->setObjectName("Button1");
-    Button1->setGeometry(0, 80, 500, 18);
-    Button2 = new QPushButton("OK", this);
-    Button2->setObjectName("Button2");
-    Button2->setGeometry(0, 98, 500, 18);
-    for (QPushButton* button : {Button1, Button2}) {
+    Button1 = MakeButton(this, "Button1", AddressCaption(), QRect(0, 80, 500, 18));
+    Button2 = MakeButton(this, "Button2", "OK", QRect(0, 98, 500, 18));
+    // Off until the box is shown.
+    for (QPushButton* button : {Button1, Button2})
         button->setEnabled(false);
-        button->setAutoDefault(false);
-    }
     setTabOrder(Button2, Button1);
 
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });

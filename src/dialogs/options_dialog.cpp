@@ -5,23 +5,21 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "mainwindow/form_controls.h"
+
 namespace morvane {
 
 namespace {
 
+// A label as wide as its caption.
 QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption, int left, int top) {
-    auto* label = new QLabel(QString::fromLatin1(caption), parent);
-    label->setObjectName(name);
-    label->move(left, top);
+    auto* label = MakeControl<QLabel>(parent, name, QRect(left, top, 0, 0), caption);
     label->adjustSize();
     return label;
 }
 
 QLineEdit* MakeEdit(QWidget* parent, const char* name, int left, int top) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    edit->setGeometry(left, top, 321, 21);
-    return edit;
+    return MakeControl<QLineEdit>(parent, name, QRect(left, top, 321, 21));
 }
 
 } // namespace
@@ -30,28 +28,19 @@ TForm2::TForm2(TDaten& settings, UserMessages& messages, QWidget* parent)
     : FixedDialog("Options", 410, 162, parent), settings_(settings), messages_(messages) {
     setObjectName("Form2");
 
-    GroupBox1 = new QGroupBox("Art-Files", this);
-    GroupBox1->setObjectName("GroupBox1");
-    GroupBox1->setGeometry(8, 0, 401, 65);
+    GroupBox1 = MakeControl<QGroupBox>(this, "GroupBox1", QRect(8, 0, 401, 65), "Art-Files");
     Label2 = MakeLabel(GroupBox1, "Label2", "Artidx.mul", 8, 20);
     Edit1 = MakeEdit(GroupBox1, "Edit1", 72, 16);
     Label1 = MakeLabel(GroupBox1, "Label1", "Art.mul", 8, 44);
     Edit2 = MakeEdit(GroupBox1, "Edit2", 72, 40);
 
-    GroupBox2 = new QGroupBox("Statics Files", this);
-    GroupBox2->setObjectName("GroupBox2");
-    GroupBox2->setGeometry(7, 72, 401, 65);
+    GroupBox2 = MakeControl<QGroupBox>(this, "GroupBox2", QRect(7, 72, 401, 65), "Statics Files");
     Label4 = MakeLabel(GroupBox2, "Label4", "Staidx0.mul", 8, 20);
     Edit3 = MakeEdit(GroupBox2, "Edit3", 72, 16);
     Label3 = MakeLabel(GroupBox2, "Label3", "Statics0.mul", 8, 44);
     Edit4 = MakeEdit(GroupBox2, "Edit4", 72, 40);
 
-    Button1 = new QPushButton("&OK", this);
-    Button1->setObjectName("Button1");
-    Button1->setGeometry(156, 144, 105, 17);
-    // Neither the default nor the cancel button: Enter and Escape do nothing.
-    Button1->setAutoDefault(false);
-    Button1->setDefault(false);
+    Button1 = MakeButton(this, "Button1", "&OK", QRect(156, 144, 105, 17));
 
     setTabOrder(Edit1, Edit2);
     setTabOrder(Edit2, Edit3);

@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "mainwindow/filter_file.h"
+#include "mainwindow/form_controls.h"
 
 namespace morvane {
 
@@ -43,22 +44,12 @@ TForm4::TForm4(TDaten& settings, UserMessages& messages, QWidget* parent)
     : FixedDialog("Morvane", 156, 251, parent), settings_(settings), messages_(messages) {
     setObjectName("Form4");
 
-    ListBox1 = new QListWidget(this);
-    ListBox1->setObjectName("ListBox1");
-    ListBox1->setGeometry(0, 0, 153, 225);
+    ListBox1 = MakeControl<QListWidget>(this, "ListBox1", QRect(0, 0, 153, 225));
     ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
     ListBox1->setSortingEnabled(false);
 
-    Button1 = new QPushButton("Remove", this);
-    Button1->setObjectName("Button1");
-    Button1->setGeometry(0, 232, 75, 17);
-    Button3 = new QPushButton("OK", this);
-    Button3->setObjectName("Button3");
-    Button3->setGeometry(80, 232, 75, 17);
-    for (QPushButton* button : {Button1, Button3}) {
-        button->setAutoDefault(false);
-        button->setDefault(false);
-    }
+    Button1 = MakeButton(this, "Button1", "Remove", QRect(0, 232, 75, 17));
+    Button3 = MakeButton(this, "Button3", "OK", QRect(80, 232, 75, 17));
     setTabOrder(ListBox1, Button1);
     setTabOrder(Button1, Button3);
 

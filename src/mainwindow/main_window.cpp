@@ -26,7 +26,7 @@
 #include "mainwindow/block_listing.h"
 #include "mainwindow/filter_dialog.h"
 #include "mainwindow/filter_file.h"
-#include "mapdata/integer_text.h"
+#include "mainwindow/form_controls.h"
 #include "preview/preview_image.h"
 
 namespace morvane {
@@ -49,29 +49,6 @@ private:
 };
 
 constexpr int PositionFieldLength = 4;
-
-int32_t IntegerOf(const QString& text) {
-    return IntegerOr(text.toStdString(), 0);
-}
-
-QFrame* MakePanel(QWidget* parent, const char* name, int left, int top, int width, int height) {
-    auto* panel = new QFrame(parent);
-    panel->setObjectName(name);
-    panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    panel->setLineWidth(1);
-    panel->setGeometry(left, top, width, height);
-    return panel;
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, int left, int top,
-                        int width, int height, bool enabled = true) {
-    auto* button = new QPushButton(QString::fromLatin1(caption), parent);
-    button->setObjectName(name);
-    button->setGeometry(left, top, width, height);
-    button->setEnabled(enabled);
-    button->setAutoDefault(false);
-    return button;
-}
 
 // A small arrow pointing the way a move button sits from "Search" (dx, dy in
 // -1 ... 1), so that the buttons show where they lead without a caption. The
@@ -114,32 +91,26 @@ TForm1::TForm1(TDaten& settings, UserMessages& messages, QWidget* parent)
 TForm1::~TForm1() = default;
 
 void TForm1::BuildControls() {
-    Panel1 = MakePanel(this, "Panel1", 0, 0, 401, 281);
+    Panel1 = MakePanel(this, "Panel1", QRect(0, 0, 401, 281));
 
-    GroupBox1 = new QGroupBox("Position", Panel1);
-    GroupBox1->setObjectName("GroupBox1");
-    GroupBox1->setGeometry(8, 8, 89, 41);
-    Edit1 = new QLineEdit("1496", GroupBox1);
-    Edit1->setObjectName("Edit1");
-    Edit1->setGeometry(8, 16, 33, 21);
-    Edit2 = new QLineEdit("1613", GroupBox1);
-    Edit2->setObjectName("Edit2");
-    Edit2->setGeometry(48, 16, 33, 21);
+    GroupBox1 = MakeControl<QGroupBox>(Panel1, "GroupBox1", QRect(8, 8, 89, 41), "Position");
+    Edit1 = MakeControl<QLineEdit>(GroupBox1, "Edit1", QRect(8, 16, 33, 21), "1496");
+    Edit2 = MakeControl<QLineEdit>(GroupBox1, "Edit2", QRect(48, 16, 33, 21), "1613");
     for (QLineEdit* edit : {Edit1, Edit2}) {
         edit->setValidator(new TypedLengthLimit(PositionFieldLength, edit));
         edit->setTextMargins(0, 0, 0, 0);
     }
 
-    Button6 = MakeButton(Panel1, "Button6", "", 110, 8, 17, 12);
-    Button7 = MakeButton(Panel1, "Button7", "", 148, 8, 17, 12);
-    Button8 = MakeButton(Panel1, "Button8", "", 186, 8, 17, 12);
-    Button9 = MakeButton(Panel1, "Button9", "", 110, 24, 17, 12);
-    Button2 = MakeButton(Panel1, "Button2", "Search", 128, 22, 57, 17, false);
-    Button10 = MakeButton(Panel1, "Button10", "", 186, 24, 17, 12);
-    Button12 = MakeButton(Panel1, "Button12", "", 110, 40, 17, 12);
-    Button11 = MakeButton(Panel1, "Button11", "", 148, 40, 17, 12);
-    Button13 = MakeButton(Panel1, "Button13", "", 186, 40, 17, 12);
-    Button5 = MakeButton(Panel1, "Button5", "Options", 216, 8, 65, 17);
+    Button6 = MakeButton(Panel1, "Button6", "", QRect(110, 8, 17, 12));
+    Button7 = MakeButton(Panel1, "Button7", "", QRect(148, 8, 17, 12));
+    Button8 = MakeButton(Panel1, "Button8", "", QRect(186, 8, 17, 12));
+    Button9 = MakeButton(Panel1, "Button9", "", QRect(110, 24, 17, 12));
+    Button2 = MakeButton(Panel1, "Button2", "Search", QRect(128, 22, 57, 17));
+    Button10 = MakeButton(Panel1, "Button10", "", QRect(186, 24, 17, 12));
+    Button12 = MakeButton(Panel1, "Button12", "", QRect(110, 40, 17, 12));
+    Button11 = MakeButton(Panel1, "Button11", "", QRect(148, 40, 17, 12));
+    Button13 = MakeButton(Panel1, "Button13", "", QRect(186, 40, 17, 12));
+    Button5 = MakeButton(Panel1, "Button5", "Options", QRect(216, 8, 65, 17));
     const struct {
         QPushButton* Button;
         int Dx, Dy;
@@ -154,9 +125,7 @@ void TForm1::BuildControls() {
         move.Button->setToolTip(QString::fromLatin1(move.Tip));
     }
 
-    StringGrid1 = new TStringGrid(Panel1);
-    StringGrid1->setObjectName("StringGrid1");
-    StringGrid1->setGeometry(8, 56, 273, 217);
+    StringGrid1 = MakeControl<TStringGrid>(Panel1, "StringGrid1", QRect(8, 56, 273, 217));
     StringGrid1->setColumnCount(6);
     StringGrid1->horizontalHeader()->setMinimumSectionSize(0);
     StringGrid1->horizontalHeader()->setDefaultSectionSize(40);
@@ -167,51 +136,45 @@ void TForm1::BuildControls() {
     StringGrid1->setRowCount(1);
     StringGrid1->setCurrentCell(0, 0);
 
-    Button20 = MakeButton(Panel1, "Button20", "Load", 288, 8, 109, 17);
-    Button21 = MakeButton(Panel1, "Button21", "Save", 288, 32, 109, 17);
-    Button22 = MakeButton(Panel1, "Button22", "Clean Area", 288, 64, 109, 17, false);
-    Button23 = MakeButton(Panel1, "Button23", "Export Area", 288, 88, 109, 17, false);
-    Button3 = MakeButton(Panel1, "Button3", "All of", 288, 120, 53, 17, false);
-    Button4 = MakeButton(Panel1, "Button4", "None of", 344, 120, 53, 17, false);
-    Button14 = MakeButton(Panel1, "Button14", "All", 288, 144, 53, 17, false);
-    Button15 = MakeButton(Panel1, "Button15", "None", 344, 144, 53, 17, false);
-    Button16 = MakeButton(Panel1, "Button16", "Toggle", 288, 168, 109, 17, false);
-    Button19 = MakeButton(Panel1, "Button19", "Filter", 288, 200, 53, 17);
-    Button18 = MakeButton(Panel1, "Button18", "Add to", 344, 200, 53, 17, false);
-    Button17 = MakeButton(Panel1, "Button17", "Execute", 288, 224, 109, 17, false);
-    Button1 = MakeButton(Panel1, "Button1", "Patch", 288, 256, 109, 17, false);
+    Button20 = MakeButton(Panel1, "Button20", "Load", QRect(288, 8, 109, 17));
+    Button21 = MakeButton(Panel1, "Button21", "Save", QRect(288, 32, 109, 17));
+    Button22 = MakeButton(Panel1, "Button22", "Clean Area", QRect(288, 64, 109, 17));
+    Button23 = MakeButton(Panel1, "Button23", "Export Area", QRect(288, 88, 109, 17));
+    Button3 = MakeButton(Panel1, "Button3", "All of", QRect(288, 120, 53, 17));
+    Button4 = MakeButton(Panel1, "Button4", "None of", QRect(344, 120, 53, 17));
+    Button14 = MakeButton(Panel1, "Button14", "All", QRect(288, 144, 53, 17));
+    Button15 = MakeButton(Panel1, "Button15", "None", QRect(344, 144, 53, 17));
+    Button16 = MakeButton(Panel1, "Button16", "Toggle", QRect(288, 168, 109, 17));
+    Button19 = MakeButton(Panel1, "Button19", "Filter", QRect(288, 200, 53, 17));
+    Button18 = MakeButton(Panel1, "Button18", "Add to", QRect(344, 200, 53, 17));
+    Button17 = MakeButton(Panel1, "Button17", "Execute", QRect(288, 224, 109, 17));
+    Button1 = MakeButton(Panel1, "Button1", "Patch", QRect(288, 256, 109, 17));
 
-    Panel2 = MakePanel(this, "Panel2", 403, 0, 142, 281);
-    Panel3 = MakePanel(Panel2, "Panel3", 4, 8, 133, 265);
-    CheckBox1 = new QCheckBox("ViewItem", Panel3);
-    CheckBox1->setObjectName("CheckBox1");
-    CheckBox1->setGeometry(8, 8, 97, 17);
+    // Off until a Load, or until a Search lists items.
+    for (QPushButton* off : {Button2, Button22, Button23, Button3, Button4, Button14, Button15,
+                             Button16, Button18, Button17, Button1})
+        off->setEnabled(false);
+
+    Panel2 = MakePanel(this, "Panel2", QRect(403, 0, 142, 281));
+    Panel3 = MakePanel(Panel2, "Panel3", QRect(4, 8, 133, 265));
+    CheckBox1 = MakeControl<QCheckBox>(Panel3, "CheckBox1", QRect(8, 8, 97, 17), "ViewItem");
     CheckBox1->setChecked(false);
-    Image2 = new QLabel(Panel3);
-    Image2->setObjectName("Image2");
-    Image2->setGeometry(6, 32, ArtCanvas::Width, ArtCanvas::Height);
+    Image2 =
+        MakeControl<QLabel>(Panel3, "Image2", QRect(6, 32, ArtCanvas::Width, ArtCanvas::Height));
     Image2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Image2->setScaledContents(false);
 
-    GroupBox2 = new QGroupBox("Status", this);
-    GroupBox2->setObjectName("GroupBox2");
-    GroupBox2->setGeometry(0, 281, 545, 111);
-    Memo1 = new QPlainTextEdit(GroupBox2);
-    Memo1->setObjectName("Memo1");
-    Memo1->setGeometry(8, 16, 529, 69);
+    GroupBox2 = MakeControl<QGroupBox>(this, "GroupBox2", QRect(0, 281, 545, 111), "Status");
+    Memo1 = MakeControl<QPlainTextEdit>(GroupBox2, "Memo1", QRect(8, 16, 529, 69));
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    CGauge1 = new QProgressBar(GroupBox2);
-    CGauge1->setObjectName("CGauge1");
-    CGauge1->setGeometry(8, 88, 529, 17);
+    CGauge1 = MakeControl<QProgressBar>(GroupBox2, "CGauge1", QRect(8, 88, 529, 17));
     CGauge1->setRange(0, 100);
     CGauge1->setValue(0);
     CGauge1->setTextVisible(true);
     CGauge1->setFormat("%p%");
     CGauge1->setAlignment(Qt::AlignCenter);
 
-    ListBox1 = new QListWidget(this);
-    ListBox1->setObjectName("ListBox1");
-    ListBox1->setGeometry(144, 416, 121, 97);
+    ListBox1 = MakeControl<QListWidget>(this, "ListBox1", QRect(144, 416, 121, 97));
     ListBox1->hide();
 
     // Keyboard order inside Panel1, then the two other panels and the list.
