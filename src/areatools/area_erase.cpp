@@ -16,8 +16,6 @@ size_t EraseArea(StaticsStore& store, const AreaBounds& area) {
         return record;
     };
     ForEachAreaBlock(area, [&](uint32_t block, uint32_t blockColumn, uint32_t blockRow) {
-        if (store.Entry(block).IsEmpty())
-            return;
         column = blockColumn;
         row = blockRow;
         store.RewriteBlock(block, keepOutside);

@@ -27,8 +27,6 @@ size_t RemoveFilteredItems(StaticsStore& store, const std::vector<std::string>& 
         return record;
     };
     auto rewrite = [&](uint32_t block, uint32_t blockColumn, uint32_t blockRow) {
-        if (store.Entry(block).IsEmpty())
-            return;
         column = blockColumn;
         row = blockRow;
         store.RewriteBlock(block, keepUnlisted);

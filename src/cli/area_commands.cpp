@@ -91,14 +91,14 @@ void RegisterAreaCommands(CLI::App& app, int& status) {
 
     auto* clean = app.add_subcommand("clean", "Erase every item inside an area");
     AddInputOptions(*clean, options.Paths);
-    AddAreaOption(*clean, options.Area, true)->check(DecimalInteger);
+    AddAreaOption(*clean, options.Area, true);
     AddOutputOptions(*clean, options.Paths);
     clean->callback([&status] { status = RunClean(options); });
 
     auto* exportCommand =
         app.add_subcommand("export", "Write the items of an area to a Sphere script file");
     AddInputOptions(*exportCommand, options.Paths);
-    AddAreaOption(*exportCommand, options.Area, true)->check(DecimalInteger);
+    AddAreaOption(*exportCommand, options.Area, true);
     exportCommand->add_option("--out", options.Script, "script file to write (replaced)")
         ->required();
     exportCommand->add_flag("--unix", options.Unix, "end lines with LF instead of CR LF");
@@ -118,7 +118,7 @@ void RegisterAreaCommands(CLI::App& app, int& status) {
         app.add_subcommand("remove", "Remove every item whose item ID is on a filter list file");
     AddInputOptions(*remove, options.Paths);
     remove->add_option("--filter", options.Filter, "filter list file (tarvofil.txt)")->required();
-    AddAreaOption(*remove, options.Area, false)->check(DecimalInteger);
+    AddAreaOption(*remove, options.Area, false);
     AddOutputOptions(*remove, options.Paths);
     remove->callback([&status] { status = RunRemove(options); });
 }

@@ -1,5 +1,7 @@
 #include "cli/statics_options.h"
 
+#include "cli/commands.h"
+
 #include <cstdio>
 #include <iostream>
 #include <unistd.h>
@@ -51,7 +53,8 @@ void SaveStatics(const StaticsPaths& paths, const StaticsStore& store) {
 CLI::Option* AddAreaOption(CLI::App& command, std::vector<int32_t>& area, bool required) {
     auto* option = command.add_option("--area", area, "X1 X2 Y1 Y2, inclusive map cells")
                        ->expected(4)
-                       ->type_name("X1 X2 Y1 Y2");
+                       ->type_name("X1 X2 Y1 Y2")
+                       ->check(DecimalInteger);
     if (required)
         option->required();
     return option;

@@ -363,12 +363,12 @@ void TForm1::Button20Click() {
 }
 
 void TForm1::Button21Click() {
-    const std::string index = settings_.ReadString("Files", "OStaidx0", "");
-    const std::string data = settings_.ReadString("Files", "OStatics0", "");
     if (!store_.IsLoaded()) {
         Log("Nothing loaded yet: nothing saved");
         return;
     }
+    const std::string index = settings_.ReadString("Files", "OStaidx0", "");
+    const std::string data = settings_.ReadString("Files", "OStatics0", "");
     constexpr int last = static_cast<int>(BlockCount - 1);
     CGauge1->setMinimum(0);
     CGauge1->setValue(0);
