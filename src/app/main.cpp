@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <exception>
 
-#include "mainwindow/application_forms.h"
+#include "app/application_forms.h"
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);

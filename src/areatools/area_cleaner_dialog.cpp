@@ -7,7 +7,7 @@
 
 #include "areatools/area_erase.h"
 #include "areatools/area_fields.h"
-#include "mainwindow/form_controls.h"
+#include "widgets/form_controls.h"
 
 namespace morvane {
 

@@ -3,9 +3,9 @@
 // map cells from the statics images in memory. The four bounds are kept in
 // the settings ("Custom"/"XPos1" … "YPos2"), written at every change.
 
-#include "mainwindow/fixed_dialog.h"
+#include "widgets/fixed_dialog.h"
 
-#include "mainwindow/user_messages.h"
+#include "widgets/user_messages.h"
 #include "mapdata/settings_store.h"
 #include "mapdata/statics_store.h"
 

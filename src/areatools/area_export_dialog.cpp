@@ -11,7 +11,7 @@
 
 #include "areatools/area_export.h"
 #include "areatools/area_fields.h"
-#include "mainwindow/form_controls.h"
+#include "widgets/form_controls.h"
 #include "mapdata/file_error.h"
 
 namespace morvane {

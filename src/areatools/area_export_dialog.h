@@ -4,12 +4,12 @@
 // from the statics images once the file is complete. Every field is kept in
 // the settings section "Export", written at every change.
 
-#include "mainwindow/fixed_dialog.h"
+#include "widgets/fixed_dialog.h"
 #include <QString>
 #include <functional>
 #include <optional>
 
-#include "mainwindow/user_messages.h"
+#include "widgets/user_messages.h"
 #include "mapdata/settings_store.h"
 #include "mapdata/statics_store.h"
 

@@ -3,7 +3,7 @@
 #include <QEvent>
 #include <QFocusEvent>
 
-#include "mainwindow/form_controls.h"
+#include "widgets/form_controls.h"
 
 namespace morvane {
 

@@ -9,7 +9,7 @@
 #include <QPixmap>
 #include <QPushButton>
 
-#include "mainwindow/form_controls.h"
+#include "widgets/form_controls.h"
 
 namespace morvane {
 

@@ -2,7 +2,7 @@
 // The about box: the program's banner, the maker's web address as a button
 // that opens it in the web browser, and "OK".
 
-#include "mainwindow/fixed_dialog.h"
+#include "widgets/fixed_dialog.h"
 #include <QUrl>
 #include <functional>
 

@@ -5,7 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "mainwindow/form_controls.h"
+#include "widgets/form_controls.h"
 
 namespace morvane {
 

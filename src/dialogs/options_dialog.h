@@ -3,9 +3,9 @@
 // It shows what the settings file holds when it opens and writes every change
 // of a field at once, so there is nothing to confirm or cancel.
 
-#include "mainwindow/fixed_dialog.h"
+#include "widgets/fixed_dialog.h"
 
-#include "mainwindow/user_messages.h"
+#include "widgets/user_messages.h"
 #include "mapdata/settings_store.h"
 
 class QGroupBox;

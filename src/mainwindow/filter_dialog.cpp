@@ -5,7 +5,7 @@
 #include <QPushButton>
 
 #include "mainwindow/filter_file.h"
-#include "mainwindow/form_controls.h"
+#include "widgets/form_controls.h"
 
 namespace morvane {
 

@@ -2,11 +2,11 @@
 // The filter dialog: the filter file's entries, with "Remove" and "OK"; and
 // the two helpers that move entries between a list box and the file's lines.
 
-#include "mainwindow/fixed_dialog.h"
+#include "widgets/fixed_dialog.h"
 #include <string>
 #include <vector>
 
-#include "mainwindow/user_messages.h"
+#include "widgets/user_messages.h"
 #include "mapdata/settings_store.h"
 
 class QListWidget;

@@ -26,7 +26,7 @@
 #include "mainwindow/block_listing.h"
 #include "mainwindow/filter_dialog.h"
 #include "mainwindow/filter_file.h"
-#include "mainwindow/form_controls.h"
+#include "widgets/form_controls.h"
 #include "preview/preview_image.h"
 
 namespace morvane {

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "mainwindow/string_grid.h"
-#include "mainwindow/user_messages.h"
+#include "widgets/string_grid.h"
+#include "widgets/user_messages.h"
 #include "mapdata/settings_store.h"
 #include "mapdata/statics_store.h"
 #include "preview/art_decoder.h"

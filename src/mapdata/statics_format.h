@@ -7,15 +7,17 @@
 #include <cstdint>
 #include <span>
 
+#include "mapdata/map_geometry.h"
+
 namespace morvane {
 
+// The first map's geometry (Staidx0.mul of 4,718,592 bytes); other maps come
+// from MapGeometry.
 inline constexpr uint32_t MapWidth = 6144;
 inline constexpr uint32_t MapHeight = 4096;
-inline constexpr uint32_t BlockSize = 8;
-inline constexpr uint32_t BlockColumns = MapWidth / BlockSize;   // 768
-inline constexpr uint32_t BlockRows = MapHeight / BlockSize;     // 512
-inline constexpr uint32_t BlockCount = BlockColumns * BlockRows; // 0x60000
-inline constexpr size_t IndexEntrySize = 12;
+inline constexpr uint32_t BlockColumns = MapWidth / BlockSize;               // 768
+inline constexpr uint32_t BlockRows = MapHeight / BlockSize;                 // 512
+inline constexpr uint32_t BlockCount = BlockColumns * BlockRows;             // 0x60000
 inline constexpr size_t IndexFileSize = size_t{BlockCount} * IndexEntrySize; // 4,718,592
 inline constexpr size_t RecordSize = 7;
 inline constexpr uint32_t ItemIdBase = 0x4000;

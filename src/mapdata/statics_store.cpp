@@ -22,30 +22,29 @@ bool IsOutOfBounds(const IndexEntry& entry, size_t dataSize) {
     return entry.Length % RecordSize != 0 || uint64_t{entry.Offset} + entry.Length > dataSize;
 }
 
-LoadReport StaticsStore::Load(const std::string& indexPath, const std::string& dataPath) {
+LoadReport StaticsStore::Load(const std::string& indexPath, const std::string& dataPath,
+                              const MapChoice& choice) {
     ByteBuffer index = ReadWholeFile(indexPath);
     ByteBuffer data = ReadWholeFile(dataPath);
-    return Assign(std::move(index), std::move(data), indexPath);
+    return Assign(std::move(index), std::move(data), indexPath, choice);
 }
 
-LoadReport StaticsStore::Assign(ByteBuffer index, ByteBuffer data, const std::string& indexName) {
-    if (index.size() != IndexFileSize)
-        throw FileError(indexName + " is " + std::to_string(index.size()) +
-                        " bytes long; a statics index file is " + std::to_string(IndexFileSize) +
-                        " bytes long");
+LoadReport StaticsStore::Assign(ByteBuffer index, ByteBuffer data, const std::string& indexName,
+                                const MapChoice& choice) {
+    geometry_ = ResolveMapGeometry(indexName, index.size(), choice);
     IndexImage_ = std::move(index);
     DataImage_ = std::move(data);
     loaded_ = true;
     ++generation_;
     outOfBounds_ = 0;
-    for (uint32_t block = 0; block < BlockCount; ++block)
+    for (uint32_t block = 0; block < geometry_.BlockCount(); ++block)
         if (IsOutOfBounds(Entry(block), DataImage_.size()))
             ++outOfBounds_;
     return LoadReport{outOfBounds_};
 }
 
 IndexEntry StaticsStore::Entry(uint32_t block) const {
-    if (block >= BlockCount || IndexImage_.size() != IndexFileSize)
+    if (block >= geometry_.BlockCount() || IndexImage_.size() != geometry_.IndexFileSize())
         throw std::out_of_range("block number out of range");
     return ReadIndexEntry(
         std::span<const uint8_t, IndexEntrySize>(IndexImage_.data() + size_t{block} * 12, 12));
@@ -101,14 +100,15 @@ void StaticsStore::Save(const std::string& indexPath, const std::string& dataPat
         throw std::logic_error("Save before Load");
     AtomicFile indexFile(indexPath);
     AtomicFile dataFile(dataPath);
-    // The index is small (4.5 MiB): build it whole, stream the records.
-    ByteBuffer index(IndexFileSize);
+    // The index is small (at most a few MiB): build it whole, stream the records.
+    const uint32_t blockCount = geometry_.BlockCount();
+    ByteBuffer index(geometry_.IndexFileSize());
     uint32_t written = 0;
     // Ranges lie anywhere in the data image: fetch a few blocks ahead so the
     // copy does not wait on memory for every block.
     constexpr uint32_t Lookahead = 32;
-    for (uint32_t block = 0; block < BlockCount; ++block) {
-        if (block + Lookahead < BlockCount) {
+    for (uint32_t block = 0; block < blockCount; ++block) {
+        if (block + Lookahead < blockCount) {
             BlockRange ahead = WholeRecordsInside(Entry(block + Lookahead), DataImage_.size());
             if (ahead.Count > 0) {
                 const uint8_t* first = DataImage_.data() + ahead.First;

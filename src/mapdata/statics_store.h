@@ -20,7 +20,7 @@
 
 namespace morvane {
 
-// Called with each block number as Save writes it (0 … BlockCount - 1).
+// Called with each block number as Save writes it (0 … BlockCount() - 1).
 using SaveProgress = std::function<void(uint32_t block)>;
 
 // What Load found: entries whose range runs past the data image or whose
@@ -41,9 +41,15 @@ public:
     // Reads both files, then replaces the images. A failed Load (a file that
     // cannot be read, an index file of the wrong size) throws FileError and
     // keeps the previous images.
-    LoadReport Load(const std::string& indexPath, const std::string& dataPath);
+    // The map's geometry follows the index file (ResolveMapGeometry).
+    LoadReport Load(const std::string& indexPath, const std::string& dataPath,
+                    const MapChoice& choice = {});
     // Takes both images from memory, with Load's checks.
-    LoadReport Assign(ByteBuffer index, ByteBuffer data, const std::string& indexName = "index");
+    LoadReport Assign(ByteBuffer index, ByteBuffer data, const std::string& indexName = "index",
+                      const MapChoice& choice = {});
+
+    // The loaded map's size and number (the first map's before any Load).
+    const MapGeometry& Geometry() const { return geometry_; }
 
     // Writes both files from the images: every entry, fresh offsets, Extra 0,
     // empty blocks as the empty marker; the data file holds exactly the
@@ -54,7 +60,7 @@ public:
     void Save(const std::string& indexPath, const std::string& dataPath,
               const SaveProgress& progress = {}) const;
 
-    // The entry of a block as stored (block < BlockCount).
+    // The entry of a block as stored (block < Geometry().BlockCount()).
     IndexEntry Entry(uint32_t block) const;
     // The number of whole records of a block inside the data image; 0 for an
     // empty entry.
@@ -83,6 +89,7 @@ private:
 
     ByteBuffer IndexImage_;
     ByteBuffer DataImage_;
+    MapGeometry geometry_;
     bool loaded_ = false;
     size_t outOfBounds_ = 0;
     uint64_t generation_ = 0;

@@ -6,7 +6,7 @@
 #include <QTimer>
 
 #include "dialogs/about_box.h"
-#include "mainwindow/application_forms.h"
+#include "app/application_forms.h"
 #include "support/tab_order.h"
 
 using namespace morvane;

@@ -10,7 +10,7 @@
 #include <filesystem>
 
 #include "dialogs/options_dialog.h"
-#include "mainwindow/application_forms.h"
+#include "app/application_forms.h"
 #include "support/recording_messages.h"
 #include "support/tab_order.h"
 #include "support/temp_dir.h"

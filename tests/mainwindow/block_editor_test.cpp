@@ -4,7 +4,7 @@
 #include <QTest>
 
 #include "editor_fixture.h"
-#include "mainwindow/application_forms.h"
+#include "app/application_forms.h"
 
 using namespace morvane;
 using namespace morvane::test;

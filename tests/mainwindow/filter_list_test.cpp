@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "editor_fixture.h"
-#include "mainwindow/application_forms.h"
+#include "app/application_forms.h"
 #include "mainwindow/filter_dialog.h"
 
 using namespace morvane;

@@ -13,7 +13,7 @@
 #include <filesystem>
 
 #include "editor_fixture.h"
-#include "mainwindow/application_forms.h"
+#include "app/application_forms.h"
 
 using namespace morvane;
 using namespace morvane::test;

@@ -6,7 +6,7 @@
 #include <QTest>
 
 #include "art_fixture.h"
-#include "mainwindow/application_forms.h"
+#include "app/application_forms.h"
 #include "mainwindow/editor_fixture.h"
 #include "preview/preview_image.h"
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "mainwindow/user_messages.h"
+#include "widgets/user_messages.h"
 
 namespace morvane::test {
 

@@ -1,4 +1,4 @@
-#include "mainwindow/fixed_dialog.h"
+#include "widgets/fixed_dialog.h"
 
 #include <QKeyEvent>
 #include <QScreen>

@@ -1,4 +1,4 @@
-#include "mainwindow/string_grid.h"
+#include "widgets/string_grid.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "mainwindow/user_messages.h"
+#include "widgets/user_messages.h"
 
 #include <QApplication>
 #include <QMessageBox>

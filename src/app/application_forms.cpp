@@ -1,4 +1,4 @@
-#include "mainwindow/application_forms.h"
+#include "app/application_forms.h"
 
 #include <QApplication>
 #include <QFont>
