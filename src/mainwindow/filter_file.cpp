@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "mapdata/atomic_file.h"
+#include "mapdata/file_reading.h"
 
 namespace morvane {
 

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,20 +35,6 @@ void CopyMode(const std::string& target, int descriptor) {
     struct stat info {};
     if (::stat(target.c_str(), &info) == 0)
         ::fchmod(descriptor, info.st_mode & 07777);
-}
-
-// Large images are read into huge pages where the system offers them: the
-// statics data is then walked in random block order (Save, area export), and
-// with small pages nearly every block costs a page-table walk.
-void PreferHugePages(ByteBuffer& bytes) {
-    constexpr uintptr_t HugePage = uintptr_t{2} << 20;
-    if (bytes.size() < 2 * HugePage)
-        return;
-    const uintptr_t begin = reinterpret_cast<uintptr_t>(bytes.data());
-    const uintptr_t first = (begin + HugePage - 1) & ~(HugePage - 1);
-    const uintptr_t last = (begin + bytes.size()) & ~(HugePage - 1);
-    if (last > first)
-        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 }
 
 } // namespace
@@ -160,34 +145,6 @@ void CommitTogether(std::span<AtomicFile* const> files) {
     for (const std::string& backup : backups)
         if (!backup.empty())
             ::unlink(backup.c_str());
-}
-
-ByteBuffer ReadWholeFile(const std::string& path) {
-    if (path.empty())
-        throw CannotOpenFile(path);
-    int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0)
-        throw CannotOpenFile(path);
-    struct stat info {};
-    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(descriptor);
-        throw CannotOpenFile(path);
-    }
-    ByteBuffer bytes(static_cast<size_t>(info.st_size));
-    PreferHugePages(bytes);
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t got = ::read(descriptor, bytes.data() + done, bytes.size() - done);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0) {
-            ::close(descriptor);
-            throw CannotOpenFile(path);
-        }
-        done += static_cast<size_t>(got);
-    }
-    ::close(descriptor);
-    return bytes;
 }
 
 void WriteWholeFile(const std::string& path, std::span<const uint8_t> bytes) {

@@ -46,10 +46,6 @@ private:
 // when a rename fails, the targets already replaced get their old contents back.
 void CommitTogether(std::span<AtomicFile* const> files);
 
-// Reads a whole file; throws FileError "Cannot open file <path>" when it cannot
-// be opened or read.
-ByteBuffer ReadWholeFile(const std::string& path);
-
 // Writes a whole file through an AtomicFile.
 void WriteWholeFile(const std::string& path, std::span<const uint8_t> bytes);
 

@@ -9,6 +9,7 @@
 
 #include "mapdata/atomic_file.h"
 #include "mapdata/file_error.h"
+#include "mapdata/file_reading.h"
 #include "mapdata/integer_text.h"
 
 namespace morvane {

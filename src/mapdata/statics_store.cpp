@@ -5,6 +5,7 @@
 
 #include "mapdata/atomic_file.h"
 #include "mapdata/file_error.h"
+#include "mapdata/file_reading.h"
 
 namespace morvane {
 

@@ -1,0 +1,96 @@
+#include "mapdata/file_reading.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "mapdata/file_error.h"
+
+namespace morvane {
+
+namespace {
+
+FileError CannotRead(const std::string& path, const std::string& reason) {
+    return FileError("Cannot read file " + path + ": " + reason);
+}
+
+// Large images are read into huge pages where the system offers them: the
+// statics data is then walked in random block order (Save, area export), and
+// with small pages nearly every block costs a page-table walk.
+void PreferHugePages(ByteBuffer& bytes) {
+    constexpr uintptr_t HugePage = uintptr_t{2} << 20;
+    if (bytes.size() < 2 * HugePage)
+        return;
+    const uintptr_t begin = reinterpret_cast<uintptr_t>(bytes.data());
+    const uintptr_t first = (begin + HugePage - 1) & ~(HugePage - 1);
+    const uintptr_t last = (begin + bytes.size()) & ~(HugePage - 1);
+    if (last > first)
+        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
+} // namespace
+
+ReadableFile::ReadableFile(std::string path) : path_(std::move(path)) {
+    if (path_.empty())
+        throw CannotOpenFile(path_);
+    // O_NONBLOCK: opening a FIFO without a writer must not wait for one.
+    descriptor_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (descriptor_ < 0)
+        throw CannotOpenFile(path_);
+    struct stat info {};
+    if (::fstat(descriptor_, &info) != 0) {
+        const int error = errno;
+        ::close(descriptor_);
+        throw CannotRead(path_, std::strerror(error));
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(descriptor_);
+        throw FileError("Cannot open file " + path_ + ": not a regular file");
+    }
+    size_ = static_cast<uint64_t>(info.st_size);
+}
+
+ReadableFile::~ReadableFile() {
+    ::close(descriptor_);
+}
+
+void ReadableFile::RequireAtMost(uint64_t maxSize) const {
+    if (size_ > maxSize)
+        throw FileError("Cannot read file " + path_ + ": it has " + std::to_string(size_) +
+                        " bytes, more than the " + std::to_string(maxSize) + " it may have");
+}
+
+ByteBuffer ReadableFile::ReadAll(uint64_t maxSize) {
+    RequireAtMost(maxSize);
+    if (size_ > std::numeric_limits<size_t>::max())
+        RequireAtMost(std::numeric_limits<size_t>::max());
+    ByteBuffer bytes(static_cast<size_t>(size_));
+    PreferHugePages(bytes);
+    ReadAt(0, bytes);
+    return bytes;
+}
+
+void ReadableFile::ReadAt(uint64_t offset, std::span<uint8_t> bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t got = ::pread(descriptor_, bytes.data() + done, bytes.size() - done,
+                              static_cast<off_t>(offset + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            throw CannotRead(path_, std::strerror(errno));
+        if (got == 0)
+            throw CannotRead(path_, "the file ended early");
+        done += static_cast<size_t>(got);
+    }
+}
+
+ByteBuffer ReadWholeFile(const std::string& path, uint64_t maxSize) {
+    ReadableFile file(path);
+    return file.ReadAll(maxSize);
+}
+
+} // namespace morvane

@@ -1,0 +1,50 @@
+#pragma once
+// The one way files from outside are read. A file is opened without blocking
+// and refused at once unless it is a regular file (a FIFO or device would
+// block or never end), and its size is checked against the caller's limit
+// before a byte is read, so a hostile file costs neither time nor memory.
+
+#include <cstdint>
+#include <limits>
+#include <span>
+#include <string>
+
+#include "mapdata/byte_buffer.h"
+
+namespace morvane {
+
+inline constexpr uint64_t NoSizeLimit = std::numeric_limits<uint64_t>::max();
+
+class ReadableFile {
+public:
+    // Opens a regular file for reading. Throws FileError "Cannot open file
+    // <path>" when it cannot be opened, and with the reason added when it is
+    // not a regular file.
+    explicit ReadableFile(std::string path);
+    ~ReadableFile();
+    ReadableFile(const ReadableFile&) = delete;
+    ReadableFile& operator=(const ReadableFile&) = delete;
+
+    const std::string& Path() const { return path_; }
+    // The size the file had when it was opened.
+    uint64_t Size() const { return size_; }
+
+    // Throws FileError naming the file, its size and the limit when the file
+    // is larger than maxSize bytes.
+    void RequireAtMost(uint64_t maxSize) const;
+    // Reads the whole file, after RequireAtMost(maxSize).
+    ByteBuffer ReadAll(uint64_t maxSize);
+    // Fills bytes from the given offset; throws FileError with the system's
+    // reason on a read error, or when the file ends first.
+    void ReadAt(uint64_t offset, std::span<uint8_t> bytes);
+
+private:
+    std::string path_;
+    int descriptor_ = -1;
+    uint64_t size_ = 0;
+};
+
+// Reads a whole regular file of at most maxSize bytes.
+ByteBuffer ReadWholeFile(const std::string& path, uint64_t maxSize = NoSizeLimit);
+
+} // namespace morvane
