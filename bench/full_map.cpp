@@ -14,16 +14,17 @@
 namespace morvane::bench {
 
 FullMap MakeFullMap() {
+    const MapGeometry firstMap;
     std::mt19937 random(6144);
-    std::vector<uint32_t> counts(BlockCount);
+    std::vector<uint32_t> counts(firstMap.BlockCount());
     for (uint32_t& count : counts)
         count = 10 + random() % 10;
-    std::vector<uint32_t> order(BlockCount);
+    std::vector<uint32_t> order(firstMap.BlockCount());
     std::iota(order.begin(), order.end(), 0u);
     std::shuffle(order.begin(), order.end(), random);
 
     FullMap map;
-    map.Index.resize(IndexFileSize);
+    map.Index.resize(firstMap.IndexFileSize());
     size_t total = 0;
     for (uint32_t count : counts)
         total += count * RecordSize;

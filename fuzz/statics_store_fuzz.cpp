@@ -25,19 +25,22 @@ using namespace morvane;
 
 namespace {
 
+// The inputs fill blocks of the first map.
+constexpr MapGeometry FirstMap;
+
 // An index of empty markers, built once: every input starts from a copy.
 ByteBuffer EmptyIndex() {
     static const ByteBuffer empty = [] {
-        ByteBuffer index(IndexFileSize);
-        for (size_t at = 0; at < IndexFileSize; at += IndexEntrySize) {
+        ByteBuffer index(FirstMap.IndexFileSize());
+        for (size_t at = 0; at < index.size(); at += IndexEntrySize) {
             StoreU32(index.data() + at, NoValue);
             StoreU32(index.data() + at + 4, NoValue);
             StoreU32(index.data() + at + 8, 0);
         }
         return index;
     }();
-    ByteBuffer index(IndexFileSize);
-    std::memcpy(index.data(), empty.data(), IndexFileSize);
+    ByteBuffer index(empty.size());
+    std::memcpy(index.data(), empty.data(), empty.size());
     return index;
 }
 
@@ -56,7 +59,7 @@ struct SavedData {
 SavedData Traverse(const StaticsStore& store, const std::set<uint32_t>& blocks) {
     SavedData saved;
     const std::span<const uint8_t> image = store.DataImage();
-    for (uint32_t block = 0; block < BlockCount; ++block) {
+    for (uint32_t block = 0; block < FirstMap.BlockCount(); ++block) {
         std::span<const uint8_t> records = store.BlockBytes(block);
         Check(records.size() == store.RecordCount(block) * RecordSize);
         Check(records.empty() || (records.data() >= image.data() &&
@@ -84,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
             return 0;
         // Neighbouring blocks of a small area, so that ranges overlap and touch.
         const uint32_t block =
-            BlockNumber(1496 + (*selector & 0x1F) * 8, 1608 + (*selector >> 5 & 0x1F) * 8);
+            FirstMap.BlockNumber(1496 + (*selector & 0x1F) * 8, 1608 + (*selector >> 5 & 0x1F) * 8);
         std::copy(entry->begin(), entry->end(), index.begin() + size_t{block} * IndexEntrySize);
         blocks.insert(block);
     }
@@ -103,8 +106,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     // Search at the fuzzed position and at every block set.
     ListBlock(store, static_cast<int16_t>(*x), static_cast<int16_t>(*y));
     for (uint32_t block : blocks) {
-        BlockListing listing = ListBlock(store, static_cast<int32_t>(BlockColumnOf(block) * 8),
-                                         static_cast<int32_t>(BlockRowOf(block) * 8));
+        BlockListing listing =
+            ListBlock(store, static_cast<int32_t>(FirstMap.BlockColumnOf(block) * 8),
+                      static_cast<int32_t>(FirstMap.BlockRowOf(block) * 8));
         Check(listing.InsideMap && listing.Items.size() == store.RecordCount(block));
     }
 

@@ -15,11 +15,12 @@ size_t EraseArea(StaticsStore& store, const AreaBounds& area) {
         }
         return record;
     };
-    ForEachAreaBlock(area, [&](uint32_t block, uint32_t blockColumn, uint32_t blockRow) {
-        column = blockColumn;
-        row = blockRow;
-        store.RewriteBlock(block, keepOutside);
-    });
+    ForEachAreaBlock(area, store.Geometry(),
+                     [&](uint32_t block, uint32_t blockColumn, uint32_t blockRow) {
+                         column = blockColumn;
+                         row = blockRow;
+                         store.RewriteBlock(block, keepOutside);
+                     });
     return erased;
 }
 

@@ -41,25 +41,28 @@ struct AreaBlocks {
     bool IsEmpty() const { return FirstColumn > LastColumn || FirstRow > LastRow; }
 };
 
-// The same blocks as testing every one of the 768 x 512 against the area's
-// block range (bound >> 3), without visiting the ones outside it.
-inline AreaBlocks BlocksOf(const AreaBounds& area) {
+// The same blocks as testing every block of the map against the area's block
+// range (bound >> 3), without visiting the ones outside it: a bound past the
+// map's edge acts as the edge.
+inline AreaBlocks BlocksOf(const AreaBounds& area, const MapGeometry& map) {
     if (area.IsReversed())
         return {1, 0, 1, 0};
-    return {area.X1 >> 3, std::min(area.X2 >> 3, BlockColumns - 1), area.Y1 >> 3,
-            std::min(area.Y2 >> 3, BlockRows - 1)};
+    return {area.X1 >> 3, std::min(area.X2 >> 3, map.BlockColumns() - 1), area.Y1 >> 3,
+            std::min(area.Y2 >> 3, map.BlockRows() - 1)};
 }
 
 // Calls visit(block, column, row) for every block of the map that the area
 // touches, block row by block row (row outer, column inner): the order the
 // export writes in. Nothing for a reversed area.
-template <class Visit> void ForEachAreaBlock(const AreaBounds& area, Visit&& visit) {
-    const AreaBlocks blocks = BlocksOf(area);
+template <class Visit>
+void ForEachAreaBlock(const AreaBounds& area, const MapGeometry& map, Visit&& visit) {
+    const AreaBlocks blocks = BlocksOf(area, map);
+    const uint32_t rows = map.BlockRows();
     if (blocks.IsEmpty())
         return;
     for (uint32_t row = blocks.FirstRow; row <= blocks.LastRow; ++row)
         for (uint32_t column = blocks.FirstColumn; column <= blocks.LastColumn; ++column)
-            visit(column * BlockRows + row, column, row);
+            visit(column * rows + row, column, row);
 }
 
 // The map cell of a record of the block in the given column and row; CellX and

@@ -16,10 +16,11 @@ size_t WriteAreaItems(const StaticsStore& store, const AreaBounds& area,
                       ExportFile& file) {
     if (!store.IsLoaded())
         throw std::logic_error("area export before Load");
-    const AreaBlocks blocks = BlocksOf(area);
+    const AreaBlocks blocks = BlocksOf(area, store.Geometry());
+    const uint32_t blockRows = store.Geometry().BlockRows();
     if (blocks.IsEmpty())
         return 0;
-    // A row of blocks at a time: their entries lie 512 entries apart and their
+    // A row of blocks at a time: their entries lie a column's height apart and their
     // records anywhere in the data image, so both are fetched ahead of use.
     const uint32_t columns = blocks.LastColumn - blocks.FirstColumn + 1;
     std::vector<std::span<const uint8_t>> row(columns);
@@ -29,8 +30,8 @@ size_t WriteAreaItems(const StaticsStore& store, const AreaBounds& area,
     for (uint32_t by = blocks.FirstRow; by <= blocks.LastRow; ++by) {
         for (uint32_t i = 0; i < columns; ++i) {
             const uint32_t ahead = std::min(i + Ahead, columns - 1) + blocks.FirstColumn;
-            __builtin_prefetch(index + (size_t{ahead} * BlockRows + by) * IndexEntrySize);
-            row[i] = store.BlockBytes((blocks.FirstColumn + i) * BlockRows + by);
+            __builtin_prefetch(index + (size_t{ahead} * blockRows + by) * IndexEntrySize);
+            row[i] = store.BlockBytes((blocks.FirstColumn + i) * blockRows + by);
         }
         for (uint32_t i = 0; i < columns; ++i) {
             if (i + Ahead < columns) {

@@ -32,10 +32,11 @@ size_t RemoveFilteredItems(StaticsStore& store, const std::vector<std::string>& 
         store.RewriteBlock(block, keepUnlisted);
     };
     if (area) {
-        ForEachAreaBlock(*area, rewrite);
+        ForEachAreaBlock(*area, store.Geometry(), rewrite);
     } else {
-        for (uint32_t block = 0; block < BlockCount; ++block)
-            rewrite(block, BlockColumnOf(block), BlockRowOf(block));
+        const MapGeometry& map = store.Geometry();
+        for (uint32_t block = 0; block < map.BlockCount(); ++block)
+            rewrite(block, map.BlockColumnOf(block), map.BlockRowOf(block));
     }
     return removed;
 }

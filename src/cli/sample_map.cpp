@@ -41,12 +41,13 @@ void AppendRecord(ByteBuffer& data, const StaticRecord& record) {
 } // namespace
 
 SampleStatics MakeSampleStatics() {
+    const MapGeometry map;
     SampleRandom random;
-    std::vector<std::vector<StaticRecord>> blocks(BlockCount);
+    std::vector<std::vector<StaticRecord>> blocks(map.BlockCount());
     for (const Town& town : Towns) {
         for (uint32_t column = 0; column < town.Columns; ++column) {
             for (uint32_t row = 0; row < town.Rows; ++row) {
-                uint32_t block = BlockNumber(town.FirstX + column * 8, town.FirstY + row * 8);
+                uint32_t block = map.BlockNumber(town.FirstX + column * 8, town.FirstY + row * 8);
                 if (random.Next(5) == 0)
                     continue; // leave some blocks of every town empty
                 uint32_t count = 1 + random.Next(24);
@@ -64,7 +65,7 @@ SampleStatics MakeSampleStatics() {
         }
     }
     // One crowded block where the editor starts: a walled yard full of things.
-    auto& crowded = blocks[BlockNumber(SampleStartX, SampleStartY)];
+    auto& crowded = blocks[map.BlockNumber(SampleStartX, SampleStartY)];
     crowded.clear();
     for (uint8_t i = 0; i < 8; ++i) {
         crowded.push_back({0x0006, i, 0, 0, 0});
@@ -79,8 +80,8 @@ SampleStatics MakeSampleStatics() {
              static_cast<uint16_t>(random.Next(3) == 0 ? 1153 : 0)});
 
     SampleStatics sample;
-    sample.Index.resize(IndexFileSize);
-    for (uint32_t block = 0; block < BlockCount; ++block) {
+    sample.Index.resize(map.IndexFileSize());
+    for (uint32_t block = 0; block < map.BlockCount(); ++block) {
         uint8_t* entry = sample.Index.data() + size_t{block} * IndexEntrySize;
         if (blocks[block].empty()) {
             StoreU32(entry, NoValue);

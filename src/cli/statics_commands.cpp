@@ -20,13 +20,14 @@ int RunInfo(const StaticsPaths& paths) {
     store.Load(paths.Index, paths.Data);
     size_t blocksWithItems = 0;
     size_t items = 0;
-    for (uint32_t block = 0; block < BlockCount; ++block) {
+    const uint32_t blockCount = store.Geometry().BlockCount();
+    for (uint32_t block = 0; block < blockCount; ++block) {
         size_t count = store.RecordCount(block);
         blocksWithItems += count > 0;
         items += count;
     }
     std::cout << "index file: " << paths.Index << " (" << store.IndexImage().size() << " bytes, "
-              << BlockCount << " blocks)\n"
+              << blockCount << " blocks)\n"
               << "data file: " << paths.Data << " (" << store.DataImage().size() << " bytes)\n"
               << "blocks with items: " << blocksWithItems << "\n"
               << "items: " << items << "\n"

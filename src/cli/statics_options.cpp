@@ -37,8 +37,9 @@ void SaveStatics(const StaticsPaths& paths, const StaticsStore& store) {
     SaveProgress progress;
     int shown = -1;
     if (::isatty(STDERR_FILENO)) {
-        progress = [&shown](uint32_t block) {
-            int percent = static_cast<int>(uint64_t{block} * 100 / (BlockCount - 1));
+        const uint32_t last = store.Geometry().BlockCount() - 1;
+        progress = [&shown, last](uint32_t block) {
+            int percent = static_cast<int>(uint64_t{block} * 100 / last);
             if (percent != shown) {
                 shown = percent;
                 std::fprintf(stderr, "\rsaving %3d%%", percent);

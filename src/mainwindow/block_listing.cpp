@@ -7,13 +7,14 @@ BlockListing ListBlock(const StaticsStore& store, int32_t typedX, int32_t typedY
     listing.Log.push_back(AnalysingLine);
     const uint32_t x = static_cast<uint32_t>(typedX);
     const uint32_t y = static_cast<uint32_t>(typedY);
-    if (!IsInsideMap(x, y)) {
+    const MapGeometry& map = store.Geometry();
+    if (!map.IsInside(x, y)) {
         listing.Log.push_back("Position " + std::to_string(typedX) + ", " + std::to_string(typedY) +
-                              " lies outside the map (X 0 to 6143, Y 0 to 4095): nothing listed");
+                              " lies outside the map (" + MapBoundsText(map) + "): nothing listed");
         return listing;
     }
     listing.InsideMap = true;
-    listing.Block = BlockNumber(x, y);
+    listing.Block = map.BlockNumber(x, y);
     listing.Entry = store.Entry(listing.Block);
     listing.Log.push_back("BlockNumber : " + std::to_string(listing.Block));
     listing.Log.push_back("Dataposition : " + std::to_string(listing.Entry.Offset));

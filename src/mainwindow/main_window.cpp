@@ -26,8 +26,8 @@
 #include "mainwindow/block_listing.h"
 #include "mainwindow/filter_dialog.h"
 #include "mainwindow/filter_file.h"
-#include "widgets/form_controls.h"
 #include "preview/preview_image.h"
+#include "widgets/form_controls.h"
 
 namespace morvane {
 
@@ -369,12 +369,12 @@ void TForm1::Button21Click() {
     }
     const std::string index = settings_.ReadString("Files", "OStaidx0", "");
     const std::string data = settings_.ReadString("Files", "OStatics0", "");
-    constexpr int last = static_cast<int>(BlockCount - 1);
+    const int last = static_cast<int>(store_.Geometry().BlockCount() - 1);
     CGauge1->setMinimum(0);
     CGauge1->setValue(0);
     CGauge1->setMaximum(last);
     int shownPercent = -1;
-    store_.Save(index, data, [this, &shownPercent](uint32_t block) {
+    store_.Save(index, data, [this, &shownPercent, last](uint32_t block) {
         const int percent = static_cast<int>(uint64_t{block} * 100 / last);
         if (percent != shownPercent) {
             shownPercent = percent;
@@ -523,7 +523,7 @@ void TForm1::StringGrid1KeyDown(int key) {
 
 bool TForm1::ListingIsCurrent() const {
     if (!listing_.Valid || !store_.IsLoaded() || listing_.Generation != store_.Generation() ||
-        CurrentBlock >= BlockCount)
+        CurrentBlock >= store_.Geometry().BlockCount())
         return false;
     const IndexEntry entry = store_.Entry(CurrentBlock);
     return entry.Offset == listing_.Entry.Offset && entry.Length == listing_.Entry.Length &&

@@ -1,7 +1,7 @@
 #pragma once
-// The statics files: map geometry, block addressing, the 12-byte index entry
-// and the 7-byte item record. All multi-byte values are little-endian and are
-// composed from and split into single bytes, whatever the machine's order.
+// The statics files: the 12-byte index entry and the 7-byte item record. All
+// multi-byte values are little-endian and are composed from and split into
+// single bytes, whatever the machine's order.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,14 +11,6 @@
 
 namespace morvane {
 
-// The first map's geometry (Staidx0.mul of 4,718,592 bytes); other maps come
-// from MapGeometry.
-inline constexpr uint32_t MapWidth = 6144;
-inline constexpr uint32_t MapHeight = 4096;
-inline constexpr uint32_t BlockColumns = MapWidth / BlockSize;               // 768
-inline constexpr uint32_t BlockRows = MapHeight / BlockSize;                 // 512
-inline constexpr uint32_t BlockCount = BlockColumns * BlockRows;             // 0x60000
-inline constexpr size_t IndexFileSize = size_t{BlockCount} * IndexEntrySize; // 4,718,592
 inline constexpr size_t RecordSize = 7;
 inline constexpr uint32_t ItemIdBase = 0x4000;
 inline constexpr uint32_t NoValue = 0xFFFFFFFF;
@@ -42,24 +34,6 @@ inline void StoreU32(uint8_t* dest, uint32_t value) {
     dest[1] = static_cast<uint8_t>((value >> 8) & 0xFF);
     dest[2] = static_cast<uint8_t>((value >> 16) & 0xFF);
     dest[3] = static_cast<uint8_t>((value >> 24) & 0xFF);
-}
-
-// Block number of the cell (x, y); positions are unsigned, so a negative typed
-// value lands far outside the map rather than below it.
-constexpr uint32_t BlockNumber(uint32_t x, uint32_t y) {
-    return (x >> 3) * BlockRows + (y >> 3);
-}
-
-// True when (x, y) is a cell of the map.
-constexpr bool IsInsideMap(uint32_t x, uint32_t y) {
-    return x < MapWidth && y < MapHeight;
-}
-
-constexpr uint32_t BlockColumnOf(uint32_t block) {
-    return block / BlockRows;
-}
-constexpr uint32_t BlockRowOf(uint32_t block) {
-    return block % BlockRows;
 }
 
 struct IndexEntry {

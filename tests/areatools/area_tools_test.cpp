@@ -17,6 +17,7 @@
 namespace morvane {
 namespace {
 
+using test::FirstMap;
 using test::StaticsBuilder;
 using test::TempDir;
 
@@ -40,7 +41,7 @@ std::vector<uint8_t> EntryOf(const StaticsStore& store, uint32_t block) {
 // Graphics of every item left in the store.
 std::set<uint16_t> Graphics(const StaticsStore& store) {
     std::set<uint16_t> graphics;
-    for (uint32_t block = 0; block < BlockCount; ++block)
+    for (uint32_t block = 0; block < FirstMap.BlockCount(); ++block)
         for (const StaticRecord& record : Records(store, block))
             graphics.insert(record.Graphic);
     return graphics;
@@ -50,9 +51,9 @@ std::set<uint16_t> Graphics(const StaticsStore& store) {
 StaticsBuilder BoundsMap() {
     StaticsBuilder map;
     map.Block(0, {Item(1, 0, 0), Item(2, 5, 5), Item(3, 200, 0)}); // (0,0) (5,5) (200,0)
-    map.Block(BlockNumber(100, 100), {Item(4, 4, 4)});             // (100,100)
-    map.Block(BlockNumber(50, 200), {Item(5, 2, 0)});              // (50,200)
-    map.Block(BlockCount - 1, {Item(6, 7, 7)});                    // (6143,4095)
+    map.Block(FirstMap.BlockNumber(100, 100), {Item(4, 4, 4)});    // (100,100)
+    map.Block(FirstMap.BlockNumber(50, 200), {Item(5, 2, 0)});     // (50,200)
+    map.Block(FirstMap.BlockCount() - 1, {Item(6, 7, 7)});         // (6143,4095)
     return map;
 }
 
@@ -155,10 +156,10 @@ std::vector<std::string> Headers(const std::string& text) {
 
 TEST(ExportArea, WritesBlockRowsFirstThenColumnsThenStoredOrder) {
     StaticsBuilder map;
-    map.Block(BlockNumber(0, 8), {Item(0xa, 0, 0)});                  // column 0, row 1
-    map.Block(BlockNumber(8, 0), {Item(0xb, 7, 7), Item(0xc, 0, 0)}); // column 1, row 0
-    map.Block(BlockNumber(0, 0), {Item(0xd, 3, 3), Item(0xe, 9, 9)}); // column 0, row 0
-    map.Block(BlockNumber(16, 8), {Item(0xf, 0, 0)});                 // column 2, row 1
+    map.Block(FirstMap.BlockNumber(0, 8), {Item(0xa, 0, 0)});                  // column 0, row 1
+    map.Block(FirstMap.BlockNumber(8, 0), {Item(0xb, 7, 7), Item(0xc, 0, 0)}); // column 1, row 0
+    map.Block(FirstMap.BlockNumber(0, 0), {Item(0xd, 3, 3), Item(0xe, 9, 9)}); // column 0, row 0
+    map.Block(FirstMap.BlockNumber(16, 8), {Item(0xf, 0, 0)});                 // column 2, row 1
     StaticsStore store = map.Store();
     TempDir dir;
     AreaExportOptions options{AreaBounds::FromIntegers(0, 100, 0, 100), {}, LineEnding::LF, false};
@@ -213,7 +214,7 @@ TEST(RemoveFilteredItems, MatchesItemIdTextExactly) {
     auto map = [] {
         return StaticsBuilder()
             .Block(0, {Item(1, 0, 0), Item(2, 1, 0), Item(1, 2, 0), Item(3, 3, 0)})
-            .Block(BlockNumber(1000, 1000), {Item(1, 0, 0), Item(4, 1, 0)})
+            .Block(FirstMap.BlockNumber(1000, 1000), {Item(1, 0, 0), Item(4, 1, 0)})
             .Store();
     };
     // 16385 is graphic 1; the others only look like item IDs.
@@ -222,14 +223,14 @@ TEST(RemoveFilteredItems, MatchesItemIdTextExactly) {
     StaticsStore everywhere = map();
     EXPECT_EQ(RemoveFilteredItems(everywhere, filter, std::nullopt), 3u);
     EXPECT_EQ(Records(everywhere, 0), (std::vector<StaticRecord>{Item(2, 1, 0), Item(3, 3, 0)}));
-    EXPECT_EQ(Records(everywhere, BlockNumber(1000, 1000)),
+    EXPECT_EQ(Records(everywhere, FirstMap.BlockNumber(1000, 1000)),
               std::vector<StaticRecord>{Item(4, 1, 0)});
 
     StaticsStore inArea = map();
     EXPECT_EQ(RemoveFilteredItems(inArea, filter, AreaBounds::FromIntegers(0, 1, 0, 0)), 1u);
     EXPECT_EQ(Records(inArea, 0),
               (std::vector<StaticRecord>{Item(2, 1, 0), Item(1, 2, 0), Item(3, 3, 0)}));
-    EXPECT_EQ(Records(inArea, BlockNumber(1000, 1000)).size(), 2u);
+    EXPECT_EQ(Records(inArea, FirstMap.BlockNumber(1000, 1000)).size(), 2u);
 
     StaticsStore emptyList = map();
     EXPECT_EQ(RemoveFilteredItems(emptyList, {}, std::nullopt), 0u);

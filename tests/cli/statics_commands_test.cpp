@@ -12,6 +12,7 @@ namespace morvane {
 namespace {
 
 using test::EntryBytes;
+using test::FirstMap;
 using test::ReadBytes;
 using test::RecordBytes;
 using test::RunCli;
@@ -59,7 +60,7 @@ TEST(CliCompact, WritesTheCompactedPairAndIsStableOnItsOwnOutput) {
     ASSERT_EQ(run.Status, 0) << run.Err;
     Bytes index = FileBytes(dir, "o.idx");
     Bytes data = FileBytes(dir, "o.mul");
-    ASSERT_EQ(index.size(), IndexFileSize);
+    ASSERT_EQ(index.size(), FirstMap.IndexFileSize());
     Bytes expected;
     for (const StaticRecord& record : {C, A, A, B}) // blocks 3, 4, 95945
         for (uint8_t byte : RecordBytes(record))
@@ -84,7 +85,7 @@ TEST(CliCompact, WritesTheCompactedPairAndIsStableOnItsOwnOutput) {
 TEST(CliCompact, RefusesAShortIndexAndWritesNothing) {
     TempDir dir;
     StaticsBuilder pair = MessyPair();
-    pair.Index.resize(IndexFileSize - 12);
+    pair.Index.resize(FirstMap.IndexFileSize() - 12);
     pair.WriteFiles(dir.File("Staidx0.mul"), dir.File("Statics0.mul"));
     Bytes before = FileBytes(dir, "Staidx0.mul");
     auto run = RunCli(dir, "compact " + Inputs(dir));
@@ -190,13 +191,14 @@ TEST(CliSample, WritesAValidMapAndSettingsNamingIt) {
     StaticsStore store;
     store.Load(index, data);
     size_t items = 0;
-    for (uint32_t block = 0; block < BlockCount; ++block)
+    for (uint32_t block = 0; block < FirstMap.BlockCount(); ++block)
         items += store.RecordCount(block);
     EXPECT_GT(items, 2000u);
     int32_t x = settings.ReadInteger("Custom", "YPos", -1);
     int32_t y = settings.ReadInteger("Custom", "XPos", -1);
-    EXPECT_GT(store.RecordCount(BlockNumber(static_cast<uint32_t>(x), static_cast<uint32_t>(y))),
-              100u);
+    EXPECT_GT(
+        store.RecordCount(FirstMap.BlockNumber(static_cast<uint32_t>(x), static_cast<uint32_t>(y))),
+        100u);
 }
 
 } // namespace

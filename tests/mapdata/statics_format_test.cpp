@@ -30,13 +30,13 @@ TEST(StaticsFormat, BlockNumbersRunColumnByColumn) {
         {1496, 1613, 95945}, {1503, 1613, 95945}, {1504, 1613, 96457}, {6143, 4095, 393215},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(BlockNumber(c.x, c.y), c.block) << c.x << "," << c.y;
-    EXPECT_EQ(BlockColumnOf(95945), 187u);
-    EXPECT_EQ(BlockRowOf(95945), 201u);
-    EXPECT_TRUE(IsInsideMap(6143, 4095));
-    EXPECT_FALSE(IsInsideMap(6144, 0));
-    EXPECT_FALSE(IsInsideMap(0, 4096));
-    EXPECT_FALSE(IsInsideMap(static_cast<uint32_t>(-1), 0));
+        EXPECT_EQ(test::FirstMap.BlockNumber(c.x, c.y), c.block) << c.x << "," << c.y;
+    EXPECT_EQ(test::FirstMap.BlockColumnOf(95945), 187u);
+    EXPECT_EQ(test::FirstMap.BlockRowOf(95945), 201u);
+    EXPECT_TRUE(test::FirstMap.IsInside(6143, 4095));
+    EXPECT_FALSE(test::FirstMap.IsInside(6144, 0));
+    EXPECT_FALSE(test::FirstMap.IsInside(0, 4096));
+    EXPECT_FALSE(test::FirstMap.IsInside(static_cast<uint32_t>(-1), 0));
 }
 
 TEST(StaticsFormat, EmptyEntryIsTheThreeWayTestAndNothingElse) {

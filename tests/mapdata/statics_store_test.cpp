@@ -12,6 +12,7 @@ namespace morvane {
 namespace {
 
 using test::EntryBytes;
+using test::FirstMap;
 using test::ReadBytes;
 using test::RecordBytes;
 using test::StaticsBuilder;
@@ -49,8 +50,8 @@ TEST(StaticsStoreSave, AllEmptyStoreWritesEmptyMarkersAndNoData) {
     TempDir dir;
     SavedFiles saved = SaveAndRead(StaticsBuilder().Store(), dir);
     EXPECT_TRUE(saved.Data.empty());
-    ASSERT_EQ(saved.Index.size(), IndexFileSize);
-    for (uint32_t block : {0u, 1u, 95945u, BlockCount - 1})
+    ASSERT_EQ(saved.Index.size(), FirstMap.IndexFileSize());
+    for (uint32_t block : {0u, 1u, 95945u, FirstMap.BlockCount() - 1})
         EXPECT_EQ(EntryAt(saved.Index, block), EntryBytes(NoValue, NoValue, 0));
 }
 
@@ -106,7 +107,7 @@ TEST(StaticsStoreSave, ReportsEveryBlockInOrder) {
     store.Save(dir.File("i"), dir.File("d"),
                [&](uint32_t block) { inOrder &= block == expected++; });
     EXPECT_TRUE(inOrder);
-    EXPECT_EQ(expected, BlockCount);
+    EXPECT_EQ(expected, FirstMap.BlockCount());
 }
 
 TEST(StaticsStoreSave, FailureLeavesBothTargetsAsTheyWere) {

@@ -7,9 +7,9 @@
 
 namespace morvane::test {
 
-StaticsBuilder::StaticsBuilder() {
-    Index.resize(IndexFileSize);
-    for (uint32_t block = 0; block < BlockCount; ++block)
+StaticsBuilder::StaticsBuilder(const MapGeometry& map) : Map(map) {
+    Index.resize(Map.IndexFileSize());
+    for (uint32_t block = 0; block < Map.BlockCount(); ++block)
         Entry(block, NoValue, NoValue, 0);
 }
 
@@ -42,7 +42,7 @@ StaticsBuilder& StaticsBuilder::Block(uint32_t block, const std::vector<StaticRe
 
 StaticsStore StaticsBuilder::Store() const {
     StaticsStore store;
-    store.Assign(Index, Data);
+    store.Assign(Index, Data, "index", MapChoice{Map.MapNumber, Map.Width, Map.Height});
     return store;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// Statics images built in code: an index of 393,216 empty entries, and
-// helpers to put blocks of records (or raw entries) into it.
+// Statics images built in code: an index of empty entries for a map (the
+// first map's 393,216 unless told otherwise), and helpers to put blocks of
+// records (or raw entries) into it.
 
 #include <cstdint>
 #include <string>
@@ -12,9 +13,12 @@
 
 namespace morvane::test {
 
+// The first map (6144 x 4096), which most tests use.
+inline constexpr MapGeometry FirstMap;
+
 class StaticsBuilder {
 public:
-    StaticsBuilder();
+    explicit StaticsBuilder(const MapGeometry& map = {});
 
     // Appends the records to the data image and points the block's entry at them.
     StaticsBuilder& Block(uint32_t block, const std::vector<StaticRecord>& records);
@@ -24,10 +28,11 @@ public:
     uint32_t AppendData(const std::vector<uint8_t>& bytes);
     uint32_t AppendRecords(const std::vector<StaticRecord>& records);
 
+    MapGeometry Map;
     ByteBuffer Index;
     ByteBuffer Data;
 
-    // A store holding copies of the two images.
+    // A store holding copies of the two images, loaded as Map.
     StaticsStore Store() const;
     // Writes the two images to files.
     void WriteFiles(const std::string& indexPath, const std::string& dataPath) const;
