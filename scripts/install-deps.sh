@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   fonts-liberation fonts-dejavu-core
   xvfb xauth
+  librsvg2-bin dpkg-dev desktop-file-utils appstream man-db xdg-user-dirs
 )
 
 missing=()

@@ -7,6 +7,7 @@
 int main(int argc, char** argv) {
     using namespace morvane::cli;
     CLI::App app{"Morvane: edit the static items of a game map's statics files"};
+    app.set_version_flag("--version", "morvane-cli " MORVANE_VERSION);
     app.require_subcommand(1);
     int status = ExitSuccess;
     RegisterStaticsCommands(app, status);

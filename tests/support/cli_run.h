@@ -1,6 +1,6 @@
 #pragma once
-// Runs the built morvane-cli (its path comes from the MORVANE_CLI definition
-// that the test's CMake target sets) and captures what it printed.
+// Runs the built programs and captures what they printed: morvane-cli's path
+// comes from the MORVANE_CLI definition that the test's CMake target sets.
 
 #include <cstdlib>
 #include <string>
@@ -16,14 +16,21 @@ struct CliRun {
     std::string Err;
 };
 
-// The arguments are passed to the shell as they stand: quote paths with blanks.
-inline CliRun RunCli(const TempDir& dir, const std::string& arguments) {
+// Runs a built program. The arguments are passed to the shell as they stand:
+// quote paths with blanks.
+inline CliRun RunProgram(const TempDir& dir, const std::string& program,
+                         const std::string& arguments) {
     const std::string out = dir.File("cli-stdout.txt");
     const std::string err = dir.File("cli-stderr.txt");
-    const std::string command =
-        std::string(MORVANE_CLI) + " " + arguments + " >" + out + " 2>" + err;
+    const std::string command = program + " " + arguments + " >" + out + " 2>" + err;
     const int raw = std::system(command.c_str());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadText(out), ReadText(err)};
 }
+
+#ifdef MORVANE_CLI
+inline CliRun RunCli(const TempDir& dir, const std::string& arguments) {
+    return RunProgram(dir, MORVANE_CLI, arguments);
+}
+#endif
 
 } // namespace morvane::test
