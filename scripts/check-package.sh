@@ -81,7 +81,7 @@ started=$(HOME="$home" XDG_CONFIG_HOME="$home/.config" QT_QPA_PLATFORM=offscreen
 [ -d "$home/Papers/Morvane" ] || fail "the launcher did not make the documents folder's Morvane folder"
 
 # The Debian package.
-(cd "$build" && cpack -G DEB --config CPackConfig.cmake >/dev/null)
+cpack -G DEB --config "$build/CPackConfig.cmake" >/dev/null
 deb="$build/morvane_${version}_$(dpkg --print-architecture).deb"
 [ -f "$deb" ] || fail "no package $deb"
 dpkg-deb --field "$deb" Depends | grep -q libqt6widgets6 ||

@@ -16,7 +16,10 @@ std::optional<int> AnswerInformationOptions(int argc, char* argv[], const char* 
         "Edit the static items of a tile-based game map in its statics files.\n"
         "The settings file, tarvo.ini, and the filter list, tarvofil.txt, lie in the\n"
         "folder the editor starts in.");
-    const QCommandLineOption help = parser.addHelpOption();
+    // Qt's own help option would also offer --help-all, which lists Qt's options
+    // and needs an application object.
+    const QCommandLineOption help({"h", "help"}, "Displays help on commandline options.");
+    parser.addOption(help);
     const QCommandLineOption versionOption = parser.addVersionOption();
     // Qt's own options are single-dash words (-platform, -reverse): read them as
     // words, not as bundles of one-letter options such as -v, and let
@@ -28,9 +31,11 @@ std::optional<int> AnswerInformationOptions(int argc, char* argv[], const char* 
         std::printf("morvane %s\n", version);
         return 0;
     }
-    // --help-all would add Qt's own options, which the manual page names.
-    if (parser.isSet(help) || parser.isSet("help-all")) {
-        std::fputs(qPrintable(parser.helpText()), stdout);
+    if (parser.isSet(help)) {
+        // Without an application object the parser does not know the program's name.
+        QString text = parser.helpText();
+        text.replace("<executable_name>", "morvane");
+        std::fputs(qPrintable(text), stdout);
         return 0;
     }
     return std::nullopt;

@@ -27,10 +27,11 @@ TEST(EditorCommandLine, VersionIsPrintedWithoutStartingTheEditor) {
 
 TEST(EditorCommandLine, HelpListsTheOptionsAndNamesTheSettingsFile) {
     TempDir dir;
-    for (const std::string arguments : {"--help", "-h", "--help-all", "-reverse --help"}) {
+    for (const std::string arguments : {"--help", "-h", "-reverse --help"}) {
         SCOPED_TRACE(arguments);
         CliRun run = RunEditor(dir, arguments);
         EXPECT_EQ(run.Status, 0);
+        EXPECT_TRUE(run.Out.starts_with("Usage: morvane [options]\n")) << run.Out;
         const std::set<std::string> options = OptionsListed(run.Out);
         EXPECT_TRUE(options.contains("--version")) << run.Out;
         EXPECT_TRUE(options.contains("--help")) << run.Out;

@@ -57,7 +57,10 @@ TEST(CliManualPage, DescribesEveryCommandWithEveryOption) {
         auto head = std::find_if(heads.begin(), heads.end(), [&](const std::string& line) {
             return line.starts_with(command + " ") || line == command;
         });
-        ASSERT_NE(head, heads.end()) << "no paragraph for the command";
+        if (head == heads.end()) {
+            ADD_FAILURE() << "no paragraph for the command";
+            continue;
+        }
         CliRun help = RunCli(dir, command + " --help");
         ASSERT_EQ(help.Status, 0);
         for (const std::string& option : OptionsListed(help.Out)) {
