@@ -6,14 +6,18 @@
 
 namespace morvane {
 
-ExportItem ExportItemOf(uint32_t column, uint32_t row, const StaticRecord& record) {
-    return ExportItem{record.Graphic, CellXOf(column, record), CellYOf(row, record),
-                      static_cast<int32_t>(static_cast<uint8_t>(record.Z)), record.Color};
+ExportItem ExportItemOf(uint32_t column, uint32_t row, const StaticRecord& record,
+                        ScriptFormat format) {
+    const int32_t z = format == ScriptFormat::Wsc
+                          ? int32_t{record.Z}
+                          : static_cast<int32_t>(static_cast<uint8_t>(record.Z));
+    return ExportItem{record.Graphic, CellXOf(column, record), CellYOf(row, record), z,
+                      record.Color};
 }
 
 size_t WriteAreaItems(const StaticsStore& store, const AreaBounds& area,
                       const std::optional<PositionShift>& shift, LineEnding ending,
-                      ExportFile& file) {
+                      ExportFile& file, ScriptFormat format) {
     if (!store.IsLoaded())
         throw std::logic_error("area export before Load");
     const AreaBlocks blocks = BlocksOf(area, store.Geometry());
@@ -48,11 +52,14 @@ size_t WriteAreaItems(const StaticsStore& store, const AreaBounds& area,
                                           static_cast<int8_t>(r[4]), ComposeU16(r[5], r[6])};
                 if (!area.Contains(CellXOf(bx, record), CellYOf(by, record)))
                     continue;
-                ExportItem item = ExportItemOf(bx, by, record);
+                ExportItem item = ExportItemOf(bx, by, record, format);
                 if (shift)
                     item = applyPositionShift(item, *shift);
-                writeSphereItem(file, item, ending);
                 ++written;
+                if (format == ScriptFormat::Wsc)
+                    writeWscItem(file, item, static_cast<uint32_t>(written), ending);
+                else
+                    writeSphereItem(file, item, ending);
             }
         }
     }
@@ -67,7 +74,8 @@ AreaExportResult ExportArea(StaticsStore& store, const std::string& path,
         result.Status = AreaExportStatus::CannotOpen;
         return result;
     }
-    result.Written = WriteAreaItems(store, options.Area, options.Shift, options.Ending, *file);
+    result.Written =
+        WriteAreaItems(store, options.Area, options.Shift, options.Ending, *file, options.Format);
     // Erasing items that did not reach the script would lose them for good.
     if (!file->Close()) {
         result.Status = AreaExportStatus::WriteFailed;

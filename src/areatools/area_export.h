@@ -13,21 +13,24 @@
 
 namespace morvane {
 
-// The item a record of the block in the given column and row stands for.
-ExportItem ExportItemOf(uint32_t column, uint32_t row, const StaticRecord& record);
+// The item a record of the block in the given column and row stands for, its
+// Z as the format writes it (Sphere: the byte unsigned; WSC: the signed height).
+ExportItem ExportItemOf(uint32_t column, uint32_t row, const StaticRecord& record,
+                        ScriptFormat format = ScriptFormat::Sphere);
 
 // Writes every item inside the area: block row by block row, within a row
 // block column by block column, within a block in stored order. Returns the
 // number of items written.
 size_t WriteAreaItems(const StaticsStore& store, const AreaBounds& area,
                       const std::optional<PositionShift>& shift, LineEnding ending,
-                      ExportFile& file);
+                      ExportFile& file, ScriptFormat format = ScriptFormat::Sphere);
 
 struct AreaExportOptions {
     AreaBounds Area;
     std::optional<PositionShift> Shift; // "New position"; origin = the area's first corner
     LineEnding Ending = LineEnding::CRLF;
-    bool Erase = false; // "Erase Section"
+    bool Erase = false;                         // "Erase Section"
+    ScriptFormat Format = ScriptFormat::Sphere; // "Sphere" or "UOX"
 };
 
 enum class AreaExportStatus {

@@ -8,10 +8,13 @@ namespace {
 
 constexpr size_t BufferSize = size_t{1} << 20;
 
-// The longest item is 100 bytes: "[WORLDITEM 0ffff]" 17, the serial 15, the
+// The longest Sphere item is 100 bytes: "[WORLDITEM 0ffff]" 17, the serial 15, the
 // attribute 10, "COLOR=0ffff" 11, "P=" with two 10-digit and one 11-character
 // number 35, each with up to two line-end bytes, and the empty line.
-constexpr size_t LongestItem = 128;
+// The longest WSC item is 150 bytes: 13 lines with two line-end bytes each,
+// two 10-digit serials, a 5-digit graphic and colour, 10-digit X and Y, an
+// 11-character Z, and 55 bytes of fixed text.
+constexpr size_t LongestItem = 256;
 
 inline char* Put(char* out, std::string_view text) {
     std::memcpy(out, text.data(), text.size());
@@ -162,6 +165,50 @@ void writeSphereItem(ExportFile& file, const ExportItem& item, LineEnding ending
         WriteSphereLines<LineEnding::LF>(file, item);
     else
         WriteSphereLines<LineEnding::CRLF>(file, item);
+}
+
+namespace {
+
+template <LineEnding Ending>
+void WriteWscLines(ExportFile& file, const ExportItem& item, uint32_t serial) {
+    constexpr std::string_view eol = Ending == LineEnding::LF ? "\n" : "\r\n";
+    constexpr std::string_view opening =
+        Ending == LineEnding::LF ? "\n{\nSERIAL " : "\r\n{\r\nSERIAL ";
+    constexpr std::string_view name =
+        Ending == LineEnding::LF ? "\nNAME #\nID " : "\r\nNAME #\r\nID ";
+    constexpr std::string_view closing = Ending == LineEnding::LF
+                                             ? "\nCONT -1\nTYPE 255\n}\n\n"
+                                             : "\r\nCONT -1\r\nTYPE 255\r\n}\r\n\r\n";
+    char* const text = file.Reserve(LongestItem);
+    char* out = Put(text, "SECTION WORLDITEM ");
+    out = PutDecimal(out, serial);
+    out = Put(out, opening);
+    out = PutDecimal(out, serial);
+    out = Put(out, name);
+    out = PutDecimal(out, uint32_t{item.Graphic});
+    out = Put(out, eol);
+    out = Put(out, "X ");
+    out = PutDecimal(out, item.X);
+    out = Put(out, eol);
+    out = Put(out, "Y ");
+    out = PutDecimal(out, item.Y);
+    out = Put(out, eol);
+    out = Put(out, "Z ");
+    out = PutDecimal(out, item.Z);
+    out = Put(out, eol);
+    out = Put(out, "COLOR ");
+    out = PutDecimal(out, uint32_t{item.Color});
+    out = Put(out, closing);
+    file.Commit(static_cast<size_t>(out - text));
+}
+
+} // namespace
+
+void writeWscItem(ExportFile& file, const ExportItem& item, uint32_t serial, LineEnding ending) {
+    if (ending == LineEnding::LF)
+        WriteWscLines<LineEnding::LF>(file, item, serial);
+    else
+        WriteWscLines<LineEnding::CRLF>(file, item, serial);
 }
 
 } // namespace morvane

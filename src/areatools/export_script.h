@@ -1,6 +1,7 @@
 #pragma once
-// The export script file: static items as "Sphere" world-item definitions,
-// one bracketed header line and key=value lines per item.
+// The export script file: static items as "Sphere" world-item definitions
+// (one bracketed header line and key=value lines per item) or as a WSC world
+// file (numbered "SECTION WORLDITEM" blocks of "KEY value" lines).
 
 #include <cstdint>
 #include <cstdio>
@@ -15,7 +16,9 @@ struct ExportItem {
     uint16_t Graphic = 0; // the raw graphic number, not the item ID
     uint32_t X = 0;
     uint32_t Y = 0;
-    int32_t Z = 0; // the record's Z byte taken unsigned (0 … 255) before any shift
+    // Sphere: the record's Z byte taken unsigned (0 … 255); WSC: the signed
+    // height (-128 … 127). Either before any shift.
+    int32_t Z = 0;
     uint16_t Color = 0;
 
     friend bool operator==(const ExportItem&, const ExportItem&) = default;
@@ -33,6 +36,9 @@ struct PositionShift {
 
 // LF (the "Unix" option) or CR LF, written as bytes.
 enum class LineEnding { LF, CRLF };
+
+// "Sphere" or "UOX" (WSC world files) in the export dialog.
+enum class ScriptFormat { Sphere, Wsc };
 
 // An export file open for writing: created or truncated on opening, bytes
 // written unchanged through a large buffer. The file is closed by Close() or
@@ -76,5 +82,13 @@ ExportItem applyPositionShift(const ExportItem& item, const PositionShift& shift
 // "[WORLDITEM 0<graphic hex>]", "SERIAL=04000000", "ATTR=08010",
 // "COLOR=0<colour hex>" (only for a colour other than 0), "P=<X>,<Y>,<Z>", "".
 void writeSphereItem(ExportFile& file, const ExportItem& item, LineEnding ending);
+
+// Appends one item as WSC world item number serial (counted from 1 in file
+// order), all numbers decimal: "SECTION WORLDITEM <n>", "{", "SERIAL <n>",
+// "NAME #", "ID <graphic>", "X <x>", "Y <y>", "Z <z>", "COLOR <colour>",
+// "CONT -1", "TYPE 255", "}", "". SERIAL is there because a widely used
+// server's import stops at the first item without one; TYPE 255 marks an item
+// to be frozen into the statics.
+void writeWscItem(ExportFile& file, const ExportItem& item, uint32_t serial, LineEnding ending);
 
 } // namespace morvane

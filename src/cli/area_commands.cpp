@@ -21,6 +21,7 @@ struct AreaCommandOptions {
     std::vector<int32_t> Area;
     std::string Script;
     bool Unix = false;
+    std::string Format = "sphere";
     std::vector<int32_t> Move;
     bool Erase = false;
     std::string Filter;
@@ -45,6 +46,7 @@ int RunExport(const AreaCommandOptions& options) {
     AreaExportOptions area;
     area.Area = AreaOf(options.Area);
     area.Ending = options.Unix ? LineEnding::LF : LineEnding::CRLF;
+    area.Format = options.Format == "wsc" ? ScriptFormat::Wsc : ScriptFormat::Sphere;
     area.Erase = options.Erase;
     if (!options.Move.empty())
         area.Shift = PositionShift{options.Area.at(0), options.Area.at(2), options.Move.at(0),
@@ -96,12 +98,16 @@ void RegisterAreaCommands(CLI::App& app, int& status) {
     clean->callback([&status] { status = RunClean(options); });
 
     auto* exportCommand =
-        app.add_subcommand("export", "Write the items of an area to a Sphere script file");
+        app.add_subcommand("export", "Write the items of an area to a Sphere or WSC script file");
     AddInputOptions(*exportCommand, options.Paths);
     AddAreaOption(*exportCommand, options.Area, true);
     exportCommand->add_option("--out", options.Script, "script file to write (replaced)")
         ->required();
     exportCommand->add_flag("--unix", options.Unix, "end lines with LF instead of CR LF");
+    exportCommand
+        ->add_option("--format", options.Format,
+                     "sphere ([WORLDITEM] sections) or wsc (WSC world file); default sphere")
+        ->check(CLI::IsMember({"sphere", "wsc"}));
     exportCommand
         ->add_option("--move", options.Move,
                      "move the area's first corner to LEFT TOP and add ZLEVEL to every Z")

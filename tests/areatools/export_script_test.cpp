@@ -1,9 +1,10 @@
-// The Sphere script writer: bytes of one item, the position shift, opening and
-// closing the file.
+// The script writers (Sphere and WSC): bytes of one item, the position shift,
+// opening and closing the file.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "areatools/export_script.h"
 #include "support/temp_dir.h"
@@ -79,6 +80,53 @@ TEST(SphereItem, LineEndingsAreBytes) {
         }
         EXPECT_EQ(text.substr(0, text.size() / 2), text.substr(text.size() / 2));
     }
+}
+
+// The bytes written for WSC items numbered from 1.
+std::string WrittenWsc(const std::vector<ExportItem>& items, LineEnding ending) {
+    TempDir dir;
+    auto file = openExportFile(dir.File("items.wsc"));
+    EXPECT_TRUE(file);
+    uint32_t serial = 0;
+    for (const ExportItem& item : items)
+        writeWscItem(*file, item, ++serial, ending);
+    EXPECT_TRUE(file->Close());
+    return ReadText(dir.File("items.wsc"));
+}
+
+TEST(WscItem, LinesAndNumberFormats) {
+    const ItemCase cases[] = {
+        {"decimal graphic and colour, signed Z",
+         {0x0E3D, 1500, 1620, -5, 0x0481},
+         "SECTION WORLDITEM 1\n{\nSERIAL 1\nNAME #\nID 3645\nX 1500\nY 1620\nZ -5\n"
+         "COLOR 1153\nCONT -1\nTYPE 255\n}\n\n"},
+        {"colour 0 is written",
+         {0, 0, 0, 0, 0},
+         "SECTION WORLDITEM 1\n{\nSERIAL 1\nNAME #\nID 0\nX 0\nY 0\nZ 0\nCOLOR 0\n"
+         "CONT -1\nTYPE 255\n}\n\n"},
+        {"largest values",
+         {0xFFFF, 4294967295u, 4294967295u, -2147483647 - 1, 0xFFFF},
+         "SECTION WORLDITEM 1\n{\nSERIAL 1\nNAME #\nID 65535\nX 4294967295\nY 4294967295\n"
+         "Z -2147483648\nCOLOR 65535\nCONT -1\nTYPE 255\n}\n\n"},
+    };
+    for (const ItemCase& c : cases)
+        EXPECT_EQ(WrittenWsc({c.item}, LineEnding::LF), c.lines) << c.name;
+}
+
+TEST(WscItem, SerialsCountInFileOrderAndLinesEndAsAsked) {
+    const ExportItem item{1, 2, 3, 4, 5};
+    const std::string lf = WrittenWsc({item, item, item}, LineEnding::LF);
+    EXPECT_EQ(lf.find("SECTION WORLDITEM 2\n{\nSERIAL 2\n"), lf.size() / 3);
+    EXPECT_TRUE(lf.ends_with("SECTION WORLDITEM 3\n{\nSERIAL 3\nNAME #\nID 1\nX 2\nY 3\nZ 4\n"
+                             "COLOR 5\nCONT -1\nTYPE 255\n}\n\n"));
+    const std::string crlf = WrittenWsc({item, item}, LineEnding::CRLF);
+    EXPECT_EQ(crlf.substr(0, crlf.size() / 2),
+              "SECTION WORLDITEM 1\r\n{\r\nSERIAL 1\r\nNAME #\r\nID 1\r\nX 2\r\nY 3\r\n"
+              "Z 4\r\nCOLOR 5\r\nCONT -1\r\nTYPE 255\r\n}\r\n\r\n");
+    size_t bare = 0;
+    for (size_t i = 0; i < crlf.size(); ++i)
+        bare += crlf[i] == '\n' && (i == 0 || crlf[i - 1] != '\r');
+    EXPECT_EQ(bare, 0u) << "every LF follows a CR";
 }
 
 struct ShiftCase {
