@@ -11,8 +11,8 @@
 
 #include "areatools/area_export.h"
 #include "areatools/area_fields.h"
-#include "widgets/form_controls.h"
 #include "mapdata/file_error.h"
+#include "widgets/form_controls.h"
 
 namespace morvane {
 
@@ -38,9 +38,6 @@ TForm6::TForm6(StaticsStore& store, TDaten& settings, UserMessages& messages, QW
     CheckBox1 =
         MakeControl<QCheckBox>(GroupBox1, "CheckBox1", QRect(302, 12, 124, 17), "Erase Section");
     RadioButton2->setChecked(true);
-    RadioButton3->setEnabled(false);
-    // Kept as the control's hint; hints are not switched on, so it never shows.
-    RadioButton3->setProperty("hint", QString::fromLatin1(RadioButton3Hint));
 
     GroupBox2 = MakeControl<QGroupBox>(this, "GroupBox2", QRect(4, 44, 434, 48), "File");
     Edit1 = MakeControl<QLineEdit>(GroupBox2, "Edit1", QRect(10, 18, 382, 21));
@@ -98,6 +95,9 @@ TForm6::TForm6(StaticsStore& store, TDaten& settings, UserMessages& messages, QW
             Guarded(messages_, this, &TForm6::CheckBox2Click));
     connect(CheckBox3, &QCheckBox::toggled, this,
             Guarded(messages_, this, &TForm6::CheckBox3Click));
+    // The two radio buttons toggle together: one handler stores the choice.
+    connect(RadioButton3, &QRadioButton::toggled, this,
+            Guarded(messages_, this, &TForm6::RadioButton3Click));
     connect(Button1, &QPushButton::clicked, this, Guarded(messages_, this, &TForm6::Button1Click));
     connect(Button2, &QPushButton::clicked, this, Guarded(messages_, this, &TForm6::Button2Click));
     connect(Button3, &QPushButton::clicked, this, Guarded(messages_, this, &TForm6::Button3Click));
@@ -123,6 +123,9 @@ void TForm6::FormActivate() {
     Edit6->setText(number("NewXPos"));
     Edit7->setText(number("NewYPos"));
     Edit8->setText(number("NewZ"));
+    // 0 "Sphere", 1 "UOX"; any other number reads as "Sphere".
+    const bool uox = settings_.ReadInteger(Section, "Format", 0) == 1;
+    (uox ? RadioButton3 : RadioButton2)->setChecked(true);
 }
 
 void TForm6::Edit1Change() {
@@ -182,12 +185,18 @@ void TForm6::CheckBox3Click() {
     settings_.WriteBool(Section, "Unix", CheckBox3->isChecked());
 }
 
-void TForm6::ConfigureSaveDialog(QFileDialog& dialog, const QString& initialFolder) {
+void TForm6::RadioButton3Click() {
+    settings_.WriteString(Section, "Format", RadioButton3->isChecked() ? "1" : "0");
+}
+
+void TForm6::ConfigureSaveDialog(QFileDialog& dialog, const QString& initialFolder, bool uox) {
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix("scp");
+    dialog.setDefaultSuffix(uox ? "wsc" : "scp");
     dialog.setNameFilters(
         {"Sphere Export File (*.scp)", "UOX Export File (*.wsc)", "Other File (*.*)"});
+    if (uox)
+        dialog.selectNameFilter("UOX Export File (*.wsc)");
     // The export replaces a chosen file without asking.
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     if (!initialFolder.isEmpty())
@@ -198,7 +207,7 @@ std::optional<QString> TForm6::ChooseFile(const QString& initialFolder) {
     if (chooser_)
         return chooser_(initialFolder);
     QFileDialog dialog(this);
-    ConfigureSaveDialog(dialog, initialFolder);
+    ConfigureSaveDialog(dialog, initialFolder, RadioButton3->isChecked());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().first();
@@ -230,7 +239,7 @@ void TForm6::Button2Click() {
                                           IntegerOf(Edit7->text()), IntegerOf(Edit8->text())};
         options.Ending = CheckBox3->isChecked() ? LineEnding::LF : LineEnding::CRLF;
         options.Erase = CheckBox1->isChecked();
-        // "Sphere" is the one format: "UOX" is never enabled, so "Sphere" stays checked.
+        options.Format = RadioButton3->isChecked() ? ScriptFormat::Wsc : ScriptFormat::Sphere;
         const std::string path = QFile::encodeName(Edit1->text()).toStdString();
         // A file that cannot be opened ends the export silently. A file that
         // could not be written in full is reported, and nothing is erased.

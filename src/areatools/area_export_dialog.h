@@ -1,17 +1,17 @@
 #pragma once
 // The "Area Export" dialog: writes the static items of a rectangle of map
-// cells to a Sphere script file, optionally moved, and optionally erases them
-// from the statics images once the file is complete. Every field is kept in
-// the settings section "Export", written at every change.
+// cells to a Sphere script or a WSC world file ("UOX"), optionally moved, and optionally erases
+// them from the statics images once the file is complete. Every field is kept in the settings
+// section "Export", written at every change.
 
 #include "widgets/fixed_dialog.h"
 #include <QString>
 #include <functional>
 #include <optional>
 
-#include "widgets/user_messages.h"
 #include "mapdata/settings_store.h"
 #include "mapdata/statics_store.h"
+#include "widgets/user_messages.h"
 
 class QCheckBox;
 class QFileDialog;
@@ -33,8 +33,8 @@ public:
     // The format row.
     QGroupBox* GroupBox1;
     QLabel* Label1;
-    QRadioButton* RadioButton2; // "Sphere"
-    QRadioButton* RadioButton3; // "UOX", never enabled
+    QRadioButton* RadioButton2; // "Sphere", "Export"/"Format" 0
+    QRadioButton* RadioButton3; // "UOX" (WSC world files), "Export"/"Format" 1
     QCheckBox* CheckBox3;       // "Unix", "Export"/"Unix"
     QCheckBox* CheckBox1;       // "Erase Section", "Export"/"EraseSection"
     // The file row.
@@ -64,16 +64,15 @@ public:
     QPushButton* Button2; // "Export"
     QPushButton* Button3; // "OK"
 
-    // The hint text of "UOX"; hints are not shown in this dialog.
-    static constexpr const char* RadioButton3Hint = "Comming soon";
-
     // The save dialog of "...": given the initial folder, the chosen path, or
     // nothing when the user cancels. Tests replace it.
     using FileChooser = std::function<std::optional<QString>(const QString& initialFolder)>;
     void SetFileChooser(FileChooser chooser) { chooser_ = std::move(chooser); }
-    // The save dialog as "..." shows it: default extension "scp", the three
-    // file types, no question before replacing a file.
-    static void ConfigureSaveDialog(QFileDialog& dialog, const QString& initialFolder);
+    // The save dialog as "..." shows it: default extension "scp" ("wsc" while
+    // "UOX" is chosen, with its file type selected), the three file types, no
+    // question before replacing a file.
+    static void ConfigureSaveDialog(QFileDialog& dialog, const QString& initialFolder,
+                                    bool uox = false);
 
     // Runs each time the dialog is shown: every field from the settings.
     void FormActivate();
@@ -95,6 +94,7 @@ public:
     void CheckBox1Click();
     void CheckBox2Click();
     void CheckBox3Click();
+    void RadioButton3Click();
     void Button1Click();
     void Button2Click();
     void Button3Click();

@@ -194,8 +194,10 @@ private slots:
             TForm6 form(store, daten, messages);
             QCOMPARE(form.windowTitle(), QString("Area Export"));
             QVERIFY(form.RadioButton2->isChecked());
-            QVERIFY(!form.RadioButton3->isEnabled());
+            QVERIFY(form.RadioButton3->isEnabled());
             form.show();
+            QVERIFY(form.RadioButton2->isChecked());
+            QCOMPARE(daten.ReadString("Export", "Format", "none"), std::string("none"));
             QVERIFY(form.CheckBox1->isChecked());
             QVERIFY(!form.CheckBox2->isChecked());
             QVERIFY(!form.CheckBox3->isChecked());
@@ -216,6 +218,8 @@ private slots:
             form.CheckBox1->setChecked(false);
             form.CheckBox2->setChecked(true);
             form.CheckBox3->setChecked(true);
+            QTest::mouseClick(form.RadioButton3, Qt::LeftButton);
+            QCOMPARE(daten.ReadString("Export", "Format", ""), std::string("1"));
             form.hide();
         }
         QCOMPARE(daten.ReadString("Export", "Edit5", "none"), std::string("none"));
@@ -234,6 +238,16 @@ private slots:
         QVERIFY(!again.CheckBox1->isChecked());
         QVERIFY(again.CheckBox2->isChecked());
         QVERIFY(again.CheckBox3->isChecked());
+        QVERIFY(again.RadioButton3->isChecked());
+        QVERIFY(!again.RadioButton2->isChecked());
+        // Back to "Sphere", and a stored number that is neither 0 nor 1 reads as "Sphere".
+        again.RadioButton2->click();
+        QCOMPARE(daten.ReadString("Export", "Format", ""), std::string("0"));
+        again.hide();
+        again.RadioButton3->setChecked(true);
+        daten.WriteString("Export", "Format", "7");
+        again.show();
+        QVERIFY(again.RadioButton2->isChecked());
         QVERIFY(messages.Errors.isEmpty());
     }
 
@@ -310,6 +324,19 @@ private slots:
         QCOMPARE(test::ReadText(path),
                  std::string("[WORLDITEM 02]\nSERIAL=04000000\nATTR=08010\nP=8,16,0\n\n"));
         QCOMPARE(Graphics(store, TestBlock), std::vector<uint16_t>{2});
+
+        // "UOX": the same scan as a WSC world file, Z as the signed height plus the Z-Level.
+        form.RadioButton3->click();
+        form.CheckBox2->setChecked(true);
+        form.Edit2->setText("8");
+        form.Edit4->setText("16");
+        form.Edit6->setText("100");
+        form.Edit7->setText("200");
+        form.Edit8->setText("-3");
+        QTest::mouseClick(form.Button2, Qt::LeftButton);
+        QCOMPARE(test::ReadText(path),
+                 std::string("SECTION WORLDITEM 1\n{\nSERIAL 1\nNAME #\nID 2\nX 100\nY 200\n"
+                             "Z -3\nCOLOR 0\nCONT -1\nTYPE 255\n}\n\n"));
         QVERIFY(messages.Errors.isEmpty());
     }
 
@@ -399,6 +426,21 @@ private slots:
         form.Button1Click();
         QVERIFY(seen);
         QCOMPARE(form.Edit1->text(), folder + "/old.scp");
+
+        // With "UOX" chosen the dialog proposes WSC files.
+        form.RadioButton3->click();
+        seen = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            seen = true;
+            QCOMPARE(dialog->defaultSuffix(), QString("wsc"));
+            QCOMPARE(dialog->selectedNameFilter(), QString("UOX Export File (*.wsc)"));
+            dialog->reject();
+        });
+        form.Button1Click();
+        QVERIFY(seen);
     }
 };
 
