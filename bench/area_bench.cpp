@@ -2,7 +2,10 @@
 // - a full-map export (Load, scan, script) beside reading the two files and
 //   writing as many bytes as the script holds in plain 1 MiB writes;
 // - a quarter-map clean and Save (Load, erase, Save) beside a plain compact
-//   (Load, Save) of the same files.
+//   (Load, Save) of the same files;
+// - in memory, on a loaded store: a quarter-map and a whole-map clean, an
+//   export with erase, a Patch of many single blocks, and the undo of a
+//   whole-map clean beside the clean itself.
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -115,6 +118,77 @@ void BM_QuarterEraseInMemory(benchmark::State& state) {
     }
 }
 
+// The whole map cleaned: every block emptied.
+void BM_WholeEraseInMemory(benchmark::State& state) {
+    const FullMapFiles& files = FullMapOnDisk();
+    StaticsStore loaded;
+    loaded.Load(files.Index, files.Data);
+    for (auto _ : state) {
+        state.PauseTiming();
+        StaticsStore store = loaded;
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(EraseArea(store, WholeMap));
+    }
+}
+
+// The undo of the whole-map clean, and what its step holds.
+void BM_UndoWholeErase(benchmark::State& state) {
+    const FullMapFiles& files = FullMapOnDisk();
+    StaticsStore loaded;
+    loaded.Load(files.Index, files.Data);
+    size_t journal = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        StaticsStore store = loaded;
+        EraseArea(store, WholeMap);
+        journal = store.JournalFootprint();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(store.Undo());
+    }
+    state.counters["journal_bytes"] = static_cast<double>(journal);
+}
+
+// The export's erase option, the script thrown away.
+void BM_QuarterExportWithEraseInMemory(benchmark::State& state) {
+    const FullMapFiles& files = FullMapOnDisk();
+    StaticsStore loaded;
+    loaded.Load(files.Index, files.Data);
+    for (auto _ : state) {
+        state.PauseTiming();
+        StaticsStore store = loaded;
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(
+            ExportArea(store, "/dev/null", {QuarterMap, {}, LineEnding::CRLF, true}).Erased);
+    }
+}
+
+// Patch as the editor makes it, one block at a time: every fourth record
+// dropped and the others' colour changed, over a column of 512 blocks per
+// iteration, each rewrite its own step.
+void BM_PatchSingleBlocks(benchmark::State& state) {
+    const FullMapFiles& files = FullMapOnDisk();
+    StaticsStore store;
+    store.Load(files.Index, files.Data);
+    uint32_t block = 0;
+    uint16_t colour = 0;
+    const RecordRewriter patch = [&](size_t i,
+                                     const StaticRecord& record) -> std::optional<StaticRecord> {
+        if (i % 4 == 3)
+            return std::nullopt;
+        StaticRecord changed = record;
+        changed.Color = colour;
+        return changed;
+    };
+    for (auto _ : state) {
+        ++colour;
+        for (int n = 0; n < 512; ++n) {
+            benchmark::DoNotOptimize(store.RewriteBlock(block, patch));
+            block = (block + 769) % store.Geometry().BlockCount();
+        }
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * 512));
+}
+
 } // namespace
 
 BENCHMARK(BM_PlainReadAndWriteScriptBytes)->Unit(benchmark::kMillisecond);
@@ -123,6 +197,10 @@ BENCHMARK(BM_ExportFullMapToDevNull)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainCompact)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QuarterCleanAndSave)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QuarterEraseInMemory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeEraseInMemory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UndoWholeErase)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuarterExportWithEraseInMemory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PatchSingleBlocks)->Unit(benchmark::kMicrosecond);
 
 } // namespace morvane::bench
 BENCHMARK_MAIN();

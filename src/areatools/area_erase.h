@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "mapdata/statics_format.h"
 #include "mapdata/statics_store.h"
@@ -74,10 +75,15 @@ inline uint32_t CellYOf(uint32_t row, const StaticRecord& record) {
     return row * BlockSize + record.CellY;
 }
 
+// The area as the undo history names it: "0–3071 × 0–2047", each bound as
+// the signed number it was typed as.
+std::string AreaText(const AreaBounds& area);
+
 // Takes every item standing inside the area out of the store, block by block
 // with the store's in-place rewrite: the others stay packed at the start of
 // their block's range in their order, emptied blocks get the empty marker.
-// Returns the number of items erased.
+// One undoable step, "Clean Area <area> (<n> items)". Returns the number of
+// items erased.
 size_t EraseArea(StaticsStore& store, const AreaBounds& area);
 
 } // namespace morvane

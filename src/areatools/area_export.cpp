@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "mapdata/integer_text.h"
+
 namespace morvane {
 
 ExportItem ExportItemOf(uint32_t column, uint32_t row, const StaticRecord& record,
@@ -81,8 +83,12 @@ AreaExportResult ExportArea(StaticsStore& store, const std::string& path,
         result.Status = AreaExportStatus::WriteFailed;
         return result;
     }
-    if (options.Erase)
+    if (options.Erase) {
+        StaticsStore::EditScope scope = store.BeginEdit();
         result.Erased = EraseArea(store, options.Area);
+        scope.Finish("Export Area " + AreaText(options.Area) + " with Erase Section (" +
+                     ItemCountText(result.Erased) + ")");
+    }
     return result;
 }
 

@@ -46,7 +46,8 @@ struct AreaExportResult {
 };
 
 // Opens the file, writes the area's items, closes it, and only when every
-// byte was written and the erase is asked for, erases the area from the store.
+// byte was written and the erase is asked for, erases the area from the store
+// as one undoable step.
 AreaExportResult ExportArea(StaticsStore& store, const std::string& path,
                             const AreaExportOptions& options);
 

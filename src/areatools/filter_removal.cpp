@@ -3,6 +3,8 @@
 #include <array>
 #include <unordered_set>
 
+#include "mapdata/integer_text.h"
+
 namespace morvane {
 
 size_t RemoveFilteredItems(StaticsStore& store, const std::vector<std::string>& filter,
@@ -14,6 +16,7 @@ size_t RemoveFilteredItems(StaticsStore& store, const std::vector<std::string>& 
         (*listed)[graphic] =
             entries.contains(std::to_string(ItemIdOf(static_cast<uint16_t>(graphic))));
 
+    StaticsStore::EditScope scope = store.BeginEdit();
     size_t removed = 0;
     uint32_t column = 0;
     uint32_t row = 0;
@@ -38,6 +41,8 @@ size_t RemoveFilteredItems(StaticsStore& store, const std::vector<std::string>& 
         for (uint32_t block = 0; block < map.BlockCount(); ++block)
             rewrite(block, map.BlockColumnOf(block), map.BlockRowOf(block));
     }
+    scope.Finish("Remove filtered items" + (area ? " in " + AreaText(*area) : std::string()) +
+                 " (" + ItemCountText(removed) + ")");
     return removed;
 }
 

@@ -14,7 +14,8 @@ namespace morvane {
 
 // Takes out every item whose item ID (Graphic + 0x4000 in unsigned decimal)
 // equals an entry of the list exactly, as "Execute" compares them; with an
-// area, only the items standing inside it. Returns the number removed.
+// area, only the items standing inside it. One undoable step. Returns the
+// number removed.
 size_t RemoveFilteredItems(StaticsStore& store, const std::vector<std::string>& filter,
                            const std::optional<AreaBounds>& area);
 

@@ -23,6 +23,9 @@ void AddOutputOptions(CLI::App& command, StaticsPaths& paths) {
 }
 
 void LoadStatics(const StaticsPaths& paths, StaticsStore& store) {
+    // Each command makes one edit and saves it: nothing to undo, so the
+    // journal keeps no history beyond the edit it is making.
+    store.SetJournalBudget(0);
     LoadReport report = store.Load(paths.Index, paths.Data);
     if (report.OutOfBoundsEntries > 0)
         std::cerr << "warning: " << report.OutOfBoundsEntries

@@ -1,6 +1,7 @@
 #include "mainwindow/main_window.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QEvent>
 #include <QFrame>
 #include <QGroupBox>
@@ -15,6 +16,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QTimer>
 #include <QTransform>
 #include <QValidator>
@@ -26,6 +28,7 @@
 #include "mainwindow/block_listing.h"
 #include "mainwindow/filter_dialog.h"
 #include "mainwindow/filter_file.h"
+#include "mapdata/integer_text.h"
 #include "preview/preview_image.h"
 #include "widgets/form_controls.h"
 
@@ -154,6 +157,11 @@ void TForm1::BuildControls() {
     for (QPushButton* off : {Button2, Button22, Button23, Button3, Button4, Button14, Button15,
                              Button16, Button18, Button17, Button1})
         off->setEnabled(false);
+    Button1->setToolTip("Write the block without the items marked YES\n"
+                        "Ctrl+Z undoes, Ctrl+Y redoes");
+    Button22->setToolTip("Erase every item inside an area\nCtrl+Z undoes, Ctrl+Y redoes");
+    Button23->setToolTip("Write the items of an area to a script, erasing them if asked\n"
+                         "Ctrl+Z undoes the erase, Ctrl+Y redoes it");
 
     Panel2 = MakePanel(this, "Panel2", QRect(403, 0, 142, 281));
     Panel3 = MakePanel(Panel2, "Panel3", QRect(4, 8, 133, 265));
@@ -215,6 +223,15 @@ void TForm1::ConnectHandlers() {
     StringGrid1->OnKeyDown = [this](int key) {
         RunHandler(messages_, [this, key] { StringGrid1KeyDown(key); });
     };
+
+    const std::pair<QKeySequence, void (TForm1::*)()> shortcuts[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_Z), &TForm1::UndoEdit},
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), &TForm1::RedoEdit},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), &TForm1::RedoEdit}};
+    for (const auto& [keys, handler] : shortcuts)
+        connect(new QShortcut(keys, this), &QShortcut::activated, this,
+                Guarded(messages_, this, handler));
+    store_.SetHistoryListener([this] { HistoryChanged(); });
 }
 
 void TForm1::ConnectDialogs(TForm2* options, TForm4* filter, TForm5* cleaner, TForm6* exporter,
@@ -350,6 +367,8 @@ void TForm1::Log(const QString& line) {
 }
 
 void TForm1::Button20Click() {
+    if (!MayDropEdits())
+        return;
     const std::string index = settings_.ReadString("Files", "OStaidx0", "");
     const std::string data = settings_.ReadString("Files", "OStatics0", "");
     const LoadReport report = store_.Load(index, data);
@@ -546,6 +565,7 @@ void TForm1::Button1Click() {
             ++kept;
     Log(QString("Writing %1 items").arg(kept));
 
+    StaticsStore::EditScope patch = store_.BeginEdit();
     store_.RewriteBlock(
         CurrentBlock, [this, rows](size_t i, const StaticRecord&) -> std::optional<StaticRecord> {
             const int row = static_cast<int>(i) + 1;
@@ -562,7 +582,66 @@ void TForm1::Button1Click() {
             record.Color = static_cast<uint16_t>(cell(4) & 0xFFFF);
             return record;
         });
+    patch.Finish("Patch block " + std::to_string(CurrentBlock) + " (" +
+                 ItemCountText(listing_.Count - kept) + ")");
     Button2Click();
+}
+
+// --- Undo, redo and unsaved edits ------------------------------------------------
+
+void TForm1::UndoEdit() {
+    if (!store_.CanUndo()) {
+        Log("Nothing to undo");
+        return;
+    }
+    Log("Undone: " + QString::fromStdString(store_.Undo()));
+    Button2Click();
+}
+
+void TForm1::RedoEdit() {
+    if (!store_.CanRedo()) {
+        Log("Nothing to redo");
+        return;
+    }
+    Log("Redone: " + QString::fromStdString(store_.Redo()));
+    Button2Click();
+}
+
+void TForm1::HistoryChanged() {
+    setWindowTitle(QString::fromLatin1(MainWindowCaption) + (store_.IsModified() ? "*" : ""));
+    const size_t dropped = store_.DroppedSteps();
+    if (dropped > droppedSteps_)
+        Log(QString("The undo history is full (%1 MiB): its %2 oldest edits can no longer be "
+                    "undone")
+                .arg(store_.JournalBudget() >> 20)
+                .arg(dropped - droppedSteps_));
+    droppedSteps_ = dropped;
+}
+
+bool TForm1::MayDropEdits() {
+    if (!store_.IsModified())
+        return true;
+    const QString index = QString::fromStdString(settings_.ReadString("Files", "OStaidx0", ""));
+    const QString data = QString::fromStdString(settings_.ReadString("Files", "OStatics0", ""));
+    switch (messages_.AskToSave(QString("Save changes to %1 and %2?").arg(index, data))) {
+    case SaveAnswer::Save:
+        Button21Click();
+        return !store_.IsModified();
+    case SaveAnswer::Discard:
+        return true;
+    case SaveAnswer::Cancel:
+        break;
+    }
+    return false;
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    bool mayClose = false;
+    RunHandler(messages_, [this, &mayClose] { mayClose = MayDropEdits(); });
+    if (mayClose)
+        event->accept();
+    else
+        event->ignore();
 }
 
 // --- Filter list ----------------------------------------------------------------

@@ -8,11 +8,11 @@
 #include <cstdint>
 #include <string>
 
-#include "widgets/string_grid.h"
-#include "widgets/user_messages.h"
 #include "mapdata/settings_store.h"
 #include "mapdata/statics_store.h"
 #include "preview/art_decoder.h"
+#include "widgets/string_grid.h"
+#include "widgets/user_messages.h"
 
 class QCheckBox;
 class QFrame;
@@ -127,6 +127,10 @@ public:
     void Button18Click(); // Add to
     void Button17Click(); // Execute
     void CheckBox1Click();
+    // Ctrl+Z, and Ctrl+Y or Ctrl+Shift+Z: undo or redo the last edit of the
+    // statics, say so in the status log and list the position again.
+    void UndoEdit();
+    void RedoEdit();
     // Paints art entry `entry` into Image2 (an entry without a picture
     // leaves it as it was); throws FileError when an art file cannot be opened.
     void DrawItemArt(int32_t entry);
@@ -144,6 +148,7 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void BuildControls();
@@ -154,6 +159,11 @@ private:
     void SetMark(int row, const char* mark);
     void MarkRowsWithId(const char* mark);
     bool ListingIsCurrent() const;
+    // With unsaved edits, asks whether to save them first; true when the
+    // caller may go on (saved, or discarded), false on Cancel.
+    bool MayDropEdits();
+    // The title's "*" and the log line when the undo history was cut.
+    void HistoryChanged();
 
     TDaten& settings_;
     UserMessages& messages_;
@@ -168,6 +178,7 @@ private:
 
     bool shown_ = false;
     bool activated_ = false;
+    size_t droppedSteps_ = 0;
 
     // What the grid lists, to tell whether the block still holds it at Patch.
     struct Listing {

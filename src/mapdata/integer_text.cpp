@@ -54,4 +54,19 @@ int32_t IntegerOr(std::string_view text, int32_t fallback) {
     return ParseInteger(text).value_or(fallback);
 }
 
+std::string GroupedDigits(uint64_t value) {
+    const std::string digits = std::to_string(value);
+    std::string grouped;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            grouped += ',';
+        grouped += digits[i];
+    }
+    return grouped;
+}
+
+std::string ItemCountText(uint64_t count) {
+    return GroupedDigits(count) + (count == 1 ? " item" : " items");
+}
+
 } // namespace morvane

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace morvane {
@@ -14,5 +15,11 @@ std::optional<int32_t> ParseInteger(std::string_view text);
 
 // The value of the text, or the fallback when it is not a whole number.
 int32_t IntegerOr(std::string_view text, int32_t fallback);
+
+// The value in decimal with a comma between groups of three digits, as the
+// status log shows counts: 1432118 -> "1,432,118".
+std::string GroupedDigits(uint64_t value);
+// "1 item", "3 items", "1,432,118 items".
+std::string ItemCountText(uint64_t count);
 
 } // namespace morvane

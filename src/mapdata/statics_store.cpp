@@ -1,5 +1,7 @@
 #include "mapdata/statics_store.h"
 
+#include <algorithm>
+#include <cstring>
 #include <stdexcept>
 #include <utility>
 
@@ -41,7 +43,16 @@ LoadReport StaticsStore::Assign(ByteBuffer index, ByteBuffer data, const std::st
     for (uint32_t block = 0; block < geometry_.BlockCount(); ++block)
         if (IsOutOfBounds(Entry(block), DataImage_.size()))
             ++outOfBounds_;
+    Restarted();
     return LoadReport{outOfBounds_};
+}
+
+void StaticsStore::Restarted() {
+    journal_.Clear();
+    savedState_ = journal_.State();
+    sharedRange_ = {};
+    if (historyChanged_)
+        historyChanged_();
 }
 
 IndexEntry StaticsStore::Entry(uint32_t block) const {
@@ -67,32 +78,242 @@ StaticRecord StaticsStore::Record(uint32_t block, size_t i) const {
     return ReadRecord(bytes.subspan(i * RecordSize).first<RecordSize>());
 }
 
-void StaticsStore::SetEntry(uint32_t block, uint32_t offset, uint32_t length) {
-    uint8_t* entry = IndexImage_.data() + size_t{block} * IndexEntrySize;
-    StoreU32(entry, offset);
-    StoreU32(entry + 4, length);
+namespace {
+
+// Sorts start << 32 | block keys by their start: two counting passes over
+// 16 bits each, in a few milliseconds for a full map's blocks.
+void SortByStart(std::vector<uint64_t>& keys) {
+    std::vector<uint64_t> sorted(keys.size());
+    for (const int shift : {32, 48}) {
+        std::vector<size_t> first(0x10001, 0);
+        for (const uint64_t key : keys)
+            ++first[((key >> shift) & 0xFFFF) + 1];
+        for (size_t digit = 1; digit < first.size(); ++digit)
+            first[digit] += first[digit - 1];
+        for (const uint64_t key : keys)
+            sorted[first[(key >> shift) & 0xFFFF]++] = key;
+        keys.swap(sorted);
+    }
 }
 
-size_t StaticsStore::RewriteBlock(uint32_t block, const RecordRewriter& rewriter) {
-    IndexEntry entry = Entry(block);
-    if (entry.IsEmpty())
-        return 0;
-    BlockRange range = WholeRecordsInside(entry, DataImage_.size());
+// Per block, 1 when its whole-record range overlaps another block's range.
+// Ranges sorted by start: a range overlaps an earlier one when it starts
+// before the furthest end so far, and a later one when it ends after the next
+// range starts.
+std::vector<uint8_t> FindSharedRanges(const StaticsStore& store) {
+    const uint32_t blockCount = store.Geometry().BlockCount();
+    const size_t dataSize = store.DataImage().size();
+    std::vector<uint8_t> shared(blockCount, 0);
+    std::vector<uint64_t> starts; // start << 32 | block
+    std::vector<uint32_t> lengths(blockCount, 0);
+    starts.reserve(blockCount);
+    bool ordered = true;
+    uint64_t lastEnd = 0;
+    for (uint32_t block = 0; block < blockCount; ++block) {
+        const BlockRange range = WholeRecordsInside(store.Entry(block), dataSize);
+        if (range.Count == 0)
+            continue;
+        lengths[block] = static_cast<uint32_t>(range.Count * RecordSize);
+        ordered = ordered && range.First >= lastEnd;
+        lastEnd = range.First + lengths[block];
+        starts.push_back(uint64_t{range.First} << 32 | block);
+    }
+    // Files as Save writes them lie in block order, one range after another.
+    if (ordered)
+        return shared;
+    SortByStart(starts);
+    uint64_t furthest = 0;
+    for (size_t i = 0; i < starts.size(); ++i) {
+        const uint32_t block = static_cast<uint32_t>(starts[i]);
+        const uint64_t start = starts[i] >> 32;
+        const uint64_t end = start + lengths[block];
+        if (start < furthest || (i + 1 < starts.size() && end > starts[i + 1] >> 32))
+            shared[block] = 1;
+        furthest = std::max(furthest, end);
+    }
+    return shared;
+}
+
+} // namespace
+
+StaticsStore::EditScope::EditScope(StaticsStore& store)
+    : store_(&store), mark_(store.journal_.Open(store.DataImage_.size())),
+      generation_(store.generation_), outermost_(store.journal_.IsOutermost()) {}
+
+StaticsStore::EditScope::EditScope(EditScope&& other) noexcept
+    : store_(std::exchange(other.store_, nullptr)), mark_(other.mark_),
+      generation_(other.generation_), outermost_(other.outermost_) {}
+
+StaticsStore::EditScope::~EditScope() {
+    // A Load since the scope opened has already dropped what it held.
+    if (store_ && store_->generation_ == generation_)
+        store_->journal_.RollBack(mark_, store_->Images());
+}
+
+bool StaticsStore::EditScope::IsOutermost() const {
+    return outermost_;
+}
+
+void StaticsStore::EditScope::Finish(std::string description) {
+    StaticsStore* store = std::exchange(store_, nullptr);
+    if (!store || store->generation_ != generation_)
+        return;
+    const std::vector<uint32_t> blocks =
+        store->journal_.Close(std::move(description), store->DataImage_.size());
+    if (!blocks.empty())
+        store->Notify(blocks);
+}
+
+void StaticsStore::Notify(std::span<const uint32_t> blocks) const {
+    if (blocksChanged_)
+        blocksChanged_(blocks);
+    if (historyChanged_)
+        historyChanged_();
+}
+
+std::string StaticsStore::Undo() {
+    std::vector<uint32_t> blocks;
+    std::string description = journal_.Undo(Images(), blocks);
+    if (!blocks.empty())
+        Notify(blocks);
+    return description;
+}
+
+std::string StaticsStore::Redo() {
+    std::vector<uint32_t> blocks;
+    std::string description = journal_.Redo(Images(), blocks);
+    if (!blocks.empty())
+        Notify(blocks);
+    return description;
+}
+
+bool StaticsStore::HasSharedRange(uint32_t block) {
+    if (sharedRange_.empty())
+        sharedRange_ = FindSharedRanges(*this);
+    return sharedRange_[block] != 0;
+}
+
+void StaticsStore::ChangeEntry(uint32_t block, uint32_t offset, uint32_t length, bool shared) {
+    uint8_t* entry = IndexImage_.data() + size_t{block} * IndexEntrySize;
+    const IndexEntry now = ReadIndexEntry(std::span<const uint8_t, IndexEntrySize>(entry, 12));
+    if (now.Offset == offset && now.Length == length && (sharedRange_[block] != 0) == shared)
+        return;
+    journal_.NoteEntry(block, now.Offset, now.Length, sharedRange_[block] != 0);
+    StoreU32(entry, offset);
+    StoreU32(entry + 4, length);
+    sharedRange_[block] = shared;
+}
+
+uint32_t StaticsStore::GrowData(std::span<const uint8_t> bytes) {
+    const size_t offset = DataImage_.size();
+    // Offsets and lengths are 32-bit, and NoValue marks an empty entry.
+    if (offset + bytes.size() >= NoValue)
+        throw std::length_error("The statics data would pass 4 GiB: the edit was not made");
+    DataImage_.insert(DataImage_.end(), bytes.begin(), bytes.end());
+    return static_cast<uint32_t>(offset);
+}
+
+size_t StaticsStore::RewriteInPlace(uint32_t block, BlockRange range,
+                                    const RecordRewriter& rewriter) {
     uint8_t* base = DataImage_.data() + range.First;
-    // Kept records never overtake the one being read, so packing in place is safe.
+    // Kept records never overtake the one being read, so packing in place is
+    // safe. The journal keeps each slot's bytes from the first one that
+    // changes: an unchanged head costs nothing.
     size_t kept = 0;
+    bool changing = false;
     for (size_t i = 0; i < range.Count; ++i) {
         std::span<uint8_t, RecordSize> source(base + i * RecordSize, RecordSize);
         std::optional<StaticRecord> result = rewriter(i, ReadRecord(source));
-        if (result)
-            WriteRecord(*result,
-                        std::span<uint8_t, RecordSize>(base + kept++ * RecordSize, RecordSize));
+        if (!result)
+            continue;
+        uint8_t bytes[RecordSize];
+        WriteRecord(*result, bytes);
+        uint8_t* slot = base + kept * RecordSize;
+        if (changing) {
+            journal_.ExtendBytes({slot, RecordSize});
+        } else if (std::memcmp(slot, bytes, RecordSize) != 0) {
+            journal_.NoteBytes(block, range.First + kept * RecordSize, {slot, RecordSize});
+            changing = true;
+        }
+        if (changing)
+            std::memcpy(slot, bytes, RecordSize);
+        ++kept;
     }
-    if (kept == 0)
-        SetEntry(block, NoValue, NoValue);
-    else
-        SetEntry(block, entry.Offset, static_cast<uint32_t>(kept * RecordSize));
     return kept;
+}
+
+size_t StaticsStore::RewriteToCopy(uint32_t block, BlockRange range,
+                                   const RecordRewriter& rewriter) {
+    const std::span<const uint8_t> old =
+        std::span<const uint8_t>(DataImage_).subspan(range.First, range.Count * RecordSize);
+    ByteBuffer result;
+    result.reserve(old.size());
+    for (size_t i = 0; i < range.Count; ++i) {
+        std::optional<StaticRecord> record =
+            rewriter(i, ReadRecord(old.subspan(i * RecordSize).first<RecordSize>()));
+        if (!record)
+            continue;
+        result.resize(result.size() + RecordSize);
+        WriteRecord(*record, std::span<uint8_t, RecordSize>(result.end() - RecordSize, RecordSize));
+    }
+    // Dropping records from the end only shortens Length: the range's bytes,
+    // which the other block reads too, stay as they are.
+    if (result.empty() || std::equal(result.begin(), result.end(), old.begin()))
+        return result.size() / RecordSize;
+    const uint32_t offset = GrowData(result);
+    ChangeEntry(block, offset, static_cast<uint32_t>(result.size()), false);
+    return result.size() / RecordSize;
+}
+
+size_t StaticsStore::RewriteBlock(uint32_t block, const RecordRewriter& rewriter) {
+    const IndexEntry entry = Entry(block);
+    if (entry.IsEmpty())
+        return 0;
+    EditScope scope = BeginEdit();
+    const BlockRange range = WholeRecordsInside(entry, DataImage_.size());
+    const bool shared = HasSharedRange(block);
+    const size_t kept =
+        shared ? RewriteToCopy(block, range, rewriter) : RewriteInPlace(block, range, rewriter);
+    const IndexEntry now = Entry(block);
+    if (kept == 0)
+        ChangeEntry(block, NoValue, NoValue, false);
+    else
+        ChangeEntry(block, now.Offset, static_cast<uint32_t>(kept * RecordSize),
+                    sharedRange_[block] != 0);
+    scope.Finish(scope.IsOutermost() ? "Edit block " + std::to_string(block) : std::string());
+    return kept;
+}
+
+void StaticsStore::AppendToBlock(uint32_t block, std::span<const StaticRecord> records) {
+    const IndexEntry entry = Entry(block);
+    if (records.empty())
+        return;
+    EditScope scope = BeginEdit();
+    ByteBuffer added(records.size() * RecordSize);
+    for (size_t i = 0; i < records.size(); ++i)
+        WriteRecord(records[i],
+                    std::span<uint8_t, RecordSize>(added.data() + i * RecordSize, RecordSize));
+    const BlockRange range = WholeRecordsInside(entry, DataImage_.size());
+    const size_t oldLength = range.Count * RecordSize;
+    const bool growsInPlace = range.Count > 0 && !HasSharedRange(block) &&
+                              entry.Length == oldLength &&
+                              range.First + oldLength == DataImage_.size();
+    if (growsInPlace) {
+        GrowData(added);
+        ChangeEntry(block, entry.Offset, static_cast<uint32_t>(oldLength + added.size()), false);
+    } else {
+        HasSharedRange(block); // the flags exist before ChangeEntry reads them
+        ByteBuffer moved(oldLength + added.size());
+        std::copy_n(DataImage_.begin() + static_cast<std::ptrdiff_t>(range.First), oldLength,
+                    moved.begin());
+        std::copy(added.begin(), added.end(),
+                  moved.begin() + static_cast<std::ptrdiff_t>(oldLength));
+        const uint32_t offset = GrowData(moved);
+        ChangeEntry(block, offset, static_cast<uint32_t>(moved.size()), false);
+    }
+    scope.Finish(scope.IsOutermost() ? "Add " + std::to_string(records.size()) +
+                                           " items to block " + std::to_string(block)
+                                     : std::string());
 }
 
 void StaticsStore::Save(const std::string& indexPath, const std::string& dataPath,
@@ -141,6 +362,9 @@ void StaticsStore::Save(const std::string& indexPath, const std::string& dataPat
     indexFile.Write(index);
     AtomicFile* files[] = {&indexFile, &dataFile};
     CommitTogether(files);
+    savedState_ = journal_.State();
+    if (historyChanged_)
+        historyChanged_();
 }
 
 } // namespace morvane

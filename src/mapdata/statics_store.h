@@ -1,7 +1,8 @@
 #pragma once
 // The statics index and data files held whole in memory as two byte images.
-// Every edit works on the images in place; only Save writes the files, and it
-// writes them compacted: block after block, with fresh offsets.
+// Every edit works on the images in place and is recorded in the edit journal,
+// so that it can be undone; only Save writes the files, and it writes them
+// compacted: block after block, with fresh offsets.
 //
 // A block is the whole 7-byte records of its range that lie inside the data
 // image. A range running past the image's end, or a Length that is not a
@@ -14,11 +15,21 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "mapdata/byte_buffer.h"
+#include "mapdata/edit_journal.h"
 #include "mapdata/statics_format.h"
 
 namespace morvane {
+
+// The records of one block that lie whole inside a data image of dataSize
+// bytes, as a byte range [first, first + count * 7).
+struct BlockRange {
+    size_t First = 0;
+    size_t Count = 0;
+};
 
 // Called with each block number as Save writes it (0 … BlockCount() - 1).
 using SaveProgress = std::function<void(uint32_t block)>;
@@ -34,8 +45,36 @@ struct LoadReport {
 // drop it.
 using RecordRewriter = std::function<std::optional<StaticRecord>(size_t, const StaticRecord&)>;
 
+// Told, after each recorded edit, undo and redo, which blocks' records changed
+// (sorted, each once).
+using BlocksChangedListener = std::function<void(std::span<const uint32_t> blocks)>;
+
 class StaticsStore {
 public:
+    // Groups the changes of one user action into one undoable step. Finish
+    // records the step (a step that changed nothing is not recorded); a scope
+    // left without Finish (an exception midway) puts back everything changed
+    // inside it, so an action is all or nothing. A scope opened inside another
+    // joins it: the outermost one's description names the step. Edits made
+    // outside any scope are a step each.
+    class EditScope {
+    public:
+        EditScope(EditScope&& other) noexcept;
+        EditScope& operator=(EditScope&&) = delete;
+        ~EditScope();
+        // True for the scope whose Finish records the step.
+        bool IsOutermost() const;
+        void Finish(std::string description);
+
+    private:
+        friend class StaticsStore;
+        explicit EditScope(StaticsStore& store);
+        StaticsStore* store_;
+        EditJournal::Mark mark_;
+        uint64_t generation_;
+        bool outermost_;
+    };
+
     bool IsLoaded() const { return loaded_; }
 
     // Reads both files, then replaces the images. A failed Load (a file that
@@ -74,7 +113,46 @@ public:
     // in their old order, to the start of the block's range; Length becomes
     // their byte count, a block left with nothing gets the empty marker;
     // Offset, Extra and the image sizes stay. Returns the number kept.
+    // A range that overlaps another block's is never written: when its records
+    // change, the block gets a copy of its own at the end of the data image,
+    // so that no other block changes.
     size_t RewriteBlock(uint32_t block, const RecordRewriter& rewriter);
+    // Appends records after the block's records. The range grows in place
+    // when it ends the data image and no other block overlaps it; otherwise
+    // the block's records and the new ones move to the end of the data image.
+    // Throws std::length_error when the data image would pass 4 GiB.
+    void AppendToBlock(uint32_t block, std::span<const StaticRecord> records);
+
+    EditScope BeginEdit() { return EditScope(*this); }
+
+    // The images differ from what was last loaded or saved.
+    bool IsModified() const { return journal_.State() != savedState_; }
+    bool CanUndo() const { return journal_.CanUndo(); }
+    bool CanRedo() const { return journal_.CanRedo(); }
+    // Undo the last step / redo the last undone one; the step's description,
+    // or an empty text when there is nothing to undo / redo.
+    std::string Undo();
+    std::string Redo();
+    const std::string& UndoText() const { return journal_.UndoText(); }
+    const std::string& RedoText() const { return journal_.RedoText(); }
+
+    // The memory the undo history may hold (512 MiB unless set); the oldest
+    // steps are dropped to stay within it.
+    void SetJournalBudget(size_t bytes) { journal_.SetBudget(bytes); }
+    size_t JournalBudget() const { return journal_.Budget(); }
+    size_t JournalFootprint() const { return journal_.Footprint(); }
+    // Steps dropped for the budget since the last Load: compare before and
+    // after an edit to learn that the history was cut.
+    size_t DroppedSteps() const { return journal_.DroppedSteps(); }
+
+    void SetBlocksChangedListener(BlocksChangedListener listener) {
+        blocksChanged_ = std::move(listener);
+    }
+    // Called whenever IsModified, CanUndo or CanRedo may have changed: after
+    // each recorded step, undo, redo, Load and Save.
+    void SetHistoryListener(std::function<void()> listener) {
+        historyChanged_ = std::move(listener);
+    }
 
     // Entries found out of bounds by the last Load.
     size_t OutOfBoundsEntries() const { return outOfBounds_; }
@@ -85,7 +163,16 @@ public:
     std::span<const uint8_t> DataImage() const { return DataImage_; }
 
 private:
-    void SetEntry(uint32_t block, uint32_t offset, uint32_t length);
+    JournalImages Images() { return {IndexImage_, DataImage_, sharedRange_}; }
+    // Sets the entry through the journal; `shared` is the block's new flag.
+    void ChangeEntry(uint32_t block, uint32_t offset, uint32_t length, bool shared);
+    bool HasSharedRange(uint32_t block);
+    size_t RewriteInPlace(uint32_t block, BlockRange range, const RecordRewriter& rewriter);
+    size_t RewriteToCopy(uint32_t block, BlockRange range, const RecordRewriter& rewriter);
+    // Appends bytes to the data image; returns their offset.
+    uint32_t GrowData(std::span<const uint8_t> bytes);
+    void Notify(std::span<const uint32_t> blocks) const;
+    void Restarted();
 
     ByteBuffer IndexImage_;
     ByteBuffer DataImage_;
@@ -93,14 +180,18 @@ private:
     bool loaded_ = false;
     size_t outOfBounds_ = 0;
     uint64_t generation_ = 0;
+
+    EditJournal journal_;
+    // Save is const to its callers; the saved state is bookkeeping of the
+    // files, not of the images.
+    mutable uint64_t savedState_ = 0;
+    // Per block: 1 when its whole-record range overlaps another block's.
+    // Worked out at the first edit after a Load (empty until then).
+    std::vector<uint8_t> sharedRange_;
+    BlocksChangedListener blocksChanged_;
+    std::function<void()> historyChanged_;
 };
 
-// The records of one block that lie whole inside a data image of dataSize
-// bytes, as a byte range [first, first + count * 7).
-struct BlockRange {
-    size_t First = 0;
-    size_t Count = 0;
-};
 BlockRange WholeRecordsInside(const IndexEntry& entry, size_t dataSize);
 // True when the entry is non-empty and its range breaks the limits of the
 // formats (runs past the data image, or a Length not a multiple of 7).

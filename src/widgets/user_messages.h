@@ -9,6 +9,9 @@ class QWidget;
 
 namespace morvane {
 
+// The answers to the question before unsaved work would be dropped.
+enum class SaveAnswer { Save, Discard, Cancel };
+
 class UserMessages {
 public:
     virtual ~UserMessages() = default;
@@ -16,6 +19,9 @@ public:
     virtual void ShowError(const QString& text) = 0;
     // A message box with the given text and caption, an OK button only, no icon.
     virtual void ShowMessage(const QString& text, const QString& caption) = 0;
+    // The question before unsaved work would be dropped: Save (the default),
+    // Discard and Cancel (Escape).
+    virtual SaveAnswer AskToSave(const QString& text) = 0;
 };
 
 // The real boxes, shown modally over the active window.
@@ -23,6 +29,7 @@ class QtUserMessages : public UserMessages {
 public:
     void ShowError(const QString& text) override;
     void ShowMessage(const QString& text, const QString& caption) override;
+    SaveAnswer AskToSave(const QString& text) override;
 };
 
 // Runs an event handler; an error that escapes it goes to the error box and the

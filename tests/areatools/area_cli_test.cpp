@@ -77,7 +77,30 @@ struct Model {
                     });
     }
 
+    // The blocks whose whole records overlap another block's, tested pair by pair.
+    std::vector<bool> SharedRanges() const {
+        std::vector<std::pair<size_t, size_t>> ranges(393216); // start, end
+        std::vector<uint32_t> used;
+        for (uint32_t block = 0; block < 393216; ++block) {
+            auto [offset, count] = Records(block);
+            if (count > 0) {
+                ranges[block] = {offset, offset + count * 7};
+                used.push_back(block);
+            }
+        }
+        std::vector<bool> shared(393216);
+        for (uint32_t a : used)
+            for (uint32_t b : used)
+                if (a != b && ranges[a].first < ranges[b].second &&
+                    ranges[b].first < ranges[a].second)
+                    shared[a] = true;
+        return shared;
+    }
+
+    // A block whose range another block reads too gets its kept records
+    // copied to the end of the data, so that the other block keeps its own.
     void Clean(int32_t x1, int32_t x2, int32_t y1, int32_t y2) {
+        const std::vector<bool> shared = SharedRanges();
         Scan(x1, x2, y1, y2, [&](uint32_t block, uint32_t bx, uint32_t by, auto inside) {
             auto [offset, count] = Records(block);
             Bytes kept;
@@ -86,7 +109,12 @@ struct Model {
                 if (!inside(bx * 8 + record[2], by * 8 + record[3]))
                     kept.insert(kept.end(), record, record + 7);
             }
-            std::copy(kept.begin(), kept.end(), Data.begin() + offset);
+            if (shared[block] && !kept.empty()) {
+                PutU32(Index, block * 12, static_cast<uint32_t>(Data.size()));
+                Data.insert(Data.end(), kept.begin(), kept.end());
+            } else {
+                std::copy(kept.begin(), kept.end(), Data.begin() + offset);
+            }
             if (kept.empty()) {
                 PutU32(Index, block * 12, 0xFFFFFFFF);
                 PutU32(Index, block * 12 + 4, 0xFFFFFFFF);
@@ -286,7 +314,7 @@ TEST_F(AreaCli, ExportWithEraseCutsTheArea) {
     for (const AreaCase& area : Areas) {
         const int32_t move[3] = {100, 200, -5};
         CliRun run = Cli(dir, "export" + inputs + AreaArgs(area) + " --out " + dir.File("cut.scp") +
-                               " --unix --move 100 200 -5 --erase" + outputs);
+                                  " --unix --move 100 200 -5 --erase" + outputs);
         ASSERT_EQ(run.status, 0) << area.name << run.err;
         EXPECT_TRUE(ReadText(dir.File("cut.scp")) ==
                     model.Export(area.x1, area.x2, area.y1, area.y2, move, true))
@@ -312,7 +340,7 @@ TEST_F(AreaCli, ExportThatCannotCompleteErasesNothing) {
             continue;
         std::filesystem::remove(dir.File("out-idx.mul"));
         CliRun run = Cli(dir, "export" + inputs + AreaArgs(Areas[4]) + " --out " + c.script +
-                               " --erase" + outputs);
+                                  " --erase" + outputs);
         EXPECT_EQ(run.status, 1) << c.name;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << c.name << ": " << run.err;
         EXPECT_FALSE(std::filesystem::exists(dir.File("out-idx.mul"))) << c.name;

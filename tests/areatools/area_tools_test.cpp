@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <set>
 
@@ -96,25 +97,28 @@ TEST(EraseArea, KeepsTheOthersPackedInOrderAndEmptiesBlocks) {
     uint32_t offset = map.AppendRecords(records);
     map.Entry(block, offset, 7 * 7, 0xDEADBEEF);
     map.Block(block + 1, {Item(20, 3, 0)}); // the next block down: Y 24, outside
-    map.Block(3 * 512, {Item(21, 0, 0)}).Entry(3 * 512, 0, 7, 0x11); // a second block...
+    // A second block reads the gap and the start of the first one's range.
+    map.Block(3 * 512, {Item(21, 0, 0)}).Entry(3 * 512, 0, 7, 0x11);
     StaticsStore store = map.Store();
     const std::vector<uint8_t> dataBefore(store.DataImage().begin(), store.DataImage().end());
 
     EXPECT_EQ(EraseArea(store, AreaBounds::FromIntegers(10, 12, 20, 22)), 3u);
     EXPECT_EQ(Records(store, block), (std::vector<StaticRecord>{Item(10, 1, 4), Item(13, 5, 5),
                                                                 Item(14, 3, 7), Item(16, 0, 0)}));
-    EXPECT_EQ(EntryOf(store, block), test::EntryBytes(offset, 4 * 7, 0xDEADBEEF));
-    // The bytes behind the kept records keep their old contents.
+    // The range that the other block reads stays as it was: the kept records
+    // went to a copy at the end of the data image.
+    const auto size = static_cast<uint32_t>(dataBefore.size());
+    EXPECT_EQ(EntryOf(store, block), test::EntryBytes(size, 4 * 7, 0xDEADBEEF));
     auto data = store.DataImage();
-    EXPECT_TRUE(
-        std::equal(data.begin() + offset + 28, data.end(), dataBefore.begin() + offset + 28));
-    EXPECT_TRUE(std::equal(data.begin(), data.begin() + offset, dataBefore.begin()));
+    EXPECT_TRUE(std::equal(dataBefore.begin(), dataBefore.end(), data.begin()));
+    EXPECT_EQ(data.size(), dataBefore.size() + 28);
+    EXPECT_EQ(EntryOf(store, 3 * 512), test::EntryBytes(0, 7, 0x11));
     EXPECT_EQ(Records(store, block + 1), std::vector<StaticRecord>{Item(20, 3, 0)});
 
     // Erasing the rest of the block writes the empty marker and keeps Extra.
     EraseArea(store, AreaBounds::FromIntegers(8, 15, 16, 23));
     EXPECT_EQ(EntryOf(store, block), test::EntryBytes(NoValue, NoValue, 0xDEADBEEF));
-    EXPECT_EQ(store.DataImage().size(), dataBefore.size());
+    EXPECT_EQ(store.DataImage().size(), dataBefore.size() + 28);
 }
 
 TEST(EraseArea, EmptyAndOutOfBoundsEntriesAreNeverReadPast) {
@@ -235,6 +239,88 @@ TEST(RemoveFilteredItems, MatchesItemIdTextExactly) {
     StaticsStore emptyList = map();
     EXPECT_EQ(RemoveFilteredItems(emptyList, {}, std::nullopt), 0u);
     EXPECT_EQ(Graphics(emptyList), (std::set<uint16_t>{1, 2, 3, 4}));
+}
+
+struct Images {
+    std::vector<uint8_t> Index;
+    std::vector<uint8_t> Data;
+    friend bool operator==(const Images&, const Images&) = default;
+};
+
+Images Snapshot(const StaticsStore& store) {
+    return {{store.IndexImage().begin(), store.IndexImage().end()},
+            {store.DataImage().begin(), store.DataImage().end()}};
+}
+
+TEST(AreaEdits, EachIsOneStepNamedForTheUserAndUndoneByteForByte) {
+    TempDir dir;
+    const std::vector<std::string> filter = {"16385", "16388", "16390"};
+    struct Case {
+        const char* Description;
+        std::function<size_t(StaticsStore&)> Edit;
+        size_t Count;
+    } cases[] = {
+        {"Clean Area 0\u2013200 \u00D7 0\u2013200 (5 items)",
+         [](StaticsStore& s) { return EraseArea(s, AreaBounds::FromIntegers(0, 200, 0, 200)); }, 5},
+        {"Clean Area 0\u20136143 \u00D7 -1\u20134095 (0 items)",
+         [](StaticsStore& s) { return EraseArea(s, AreaBounds::FromIntegers(0, 6143, -1, 4095)); },
+         0},
+        {"Clean Area 0\u20136143 \u00D7 0\u20134095 (6 items)",
+         [](StaticsStore& s) { return EraseArea(s, AreaBounds::FromIntegers(0, 6143, 0, 4095)); },
+         6},
+        {"Remove filtered items (3 items)",
+         [&](StaticsStore& s) { return RemoveFilteredItems(s, filter, std::nullopt); }, 3},
+        {"Remove filtered items in 0\u20137 \u00D7 0\u20137 (1 item)",
+         [&](StaticsStore& s) {
+             return RemoveFilteredItems(s, filter, AreaBounds::FromIntegers(0, 7, 0, 7));
+         },
+         1},
+        {"Export Area 0\u2013100 \u00D7 0\u2013200 with Erase Section (4 items)",
+         [&](StaticsStore& s) {
+             AreaExportOptions options{
+                 AreaBounds::FromIntegers(0, 100, 0, 200), {}, LineEnding::CRLF, true};
+             return ExportArea(s, dir.File("erase.scp"), options).Erased;
+         },
+         4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Description);
+        StaticsStore store = BoundsMap().Store();
+        const Images before = Snapshot(store);
+        EXPECT_EQ(c.Edit(store), c.Count);
+        if (c.Count == 0) {
+            EXPECT_FALSE(store.CanUndo()) << "an edit that changed nothing is no step";
+            continue;
+        }
+        const Images after = Snapshot(store);
+        EXPECT_EQ(store.Undo(), c.Description);
+        EXPECT_FALSE(store.CanUndo()) << "the whole edit is one step";
+        EXPECT_EQ(Snapshot(store), before);
+        EXPECT_EQ(store.Redo(), c.Description);
+        EXPECT_EQ(Snapshot(store), after);
+    }
+}
+
+TEST(AreaEdits, CleaningOneOfTwoBlocksThatShareARangeLeavesTheOther) {
+    // Blocks 0 and 1 (cells 0–7 × 0–15) read one range; block 2 reads its
+    // second half.
+    StaticsBuilder map;
+    const uint32_t shared = map.AppendRecords({Item(1, 0, 0), Item(2, 5, 5), Item(3, 1, 1)});
+    map.Entry(0, shared, 21).Entry(1, shared, 21).Entry(2, shared + 7, 14);
+    StaticsStore store = map.Store();
+    EXPECT_EQ(EraseArea(store, AreaBounds::FromIntegers(0, 7, 0, 3)), 2u);
+    EXPECT_EQ(Records(store, 0), std::vector<StaticRecord>{Item(2, 5, 5)});
+    EXPECT_EQ(Records(store, 1), (std::vector{Item(1, 0, 0), Item(2, 5, 5), Item(3, 1, 1)}));
+    EXPECT_EQ(Records(store, 2), (std::vector{Item(2, 5, 5), Item(3, 1, 1)}));
+
+    TempDir dir;
+    store.Save(dir.File("i"), dir.File("d"));
+    StaticsStore saved;
+    saved.Load(dir.File("i"), dir.File("d"));
+    EXPECT_EQ(Records(saved, 1), Records(store, 1));
+    EXPECT_EQ(Records(saved, 2), Records(store, 2));
+    store.Undo();
+    EXPECT_EQ(Snapshot(store), Snapshot(map.Store()));
 }
 
 } // namespace

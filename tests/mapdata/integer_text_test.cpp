@@ -40,5 +40,21 @@ TEST(IntegerText, FallsBackForAnythingElse) {
     EXPECT_EQ(IntegerOr("-8", 7), -8);
 }
 
+TEST(IntegerText, CountsAreGroupedByThousands) {
+    const struct {
+        uint64_t count;
+        const char* text;
+    } cases[] = {
+        {0, "0 items"},
+        {1, "1 item"},
+        {999, "999 items"},
+        {1000, "1,000 items"},
+        {1432118, "1,432,118 items"},
+        {18446744073709551615u, "18,446,744,073,709,551,615 items"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ItemCountText(c.count), c.text) << c.count;
+}
+
 } // namespace
 } // namespace morvane

@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -16,9 +17,18 @@ public:
     void ShowMessage(const QString& text, const QString& caption) override {
         Messages.emplace_back(text, caption);
     }
+    SaveAnswer AskToSave(const QString& text) override {
+        Questions << text;
+        if (OnQuestion)
+            OnQuestion();
+        return Answer;
+    }
 
     QStringList Errors;
     std::vector<std::pair<QString, QString>> Messages; // text, caption
+    QStringList Questions;
+    SaveAnswer Answer = SaveAnswer::Cancel; // what every question is answered
+    std::function<void()> OnQuestion;       // runs while the question is open
 };
 
 } // namespace morvane::test

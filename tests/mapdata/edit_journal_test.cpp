@@ -1,0 +1,400 @@
+// Undo and redo of the store's edits: every kind of edit comes back byte for
+// byte, a scope is all or nothing, the modified flag follows Save, Load, undo
+// and redo, the history keeps to its budget, and a range that two blocks
+// share is never written for one of them.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <random>
+#include <stdexcept>
+#include <vector>
+
+#include "mapdata/statics_store.h"
+#include "support/statics_fixture.h"
+#include "support/temp_dir.h"
+
+namespace morvane {
+namespace {
+
+using test::StaticsBuilder;
+using test::TempDir;
+
+const StaticRecord A{0x0001, 1, 2, 3, 0};
+const StaticRecord B{0x0E5E, 3, 7, -5, 0x0102};
+const StaticRecord C{0xBFFF, 0, 0, -128, 0xFFFF};
+const StaticRecord D{0x0010, 7, 7, 127, 1};
+const StaticRecord E{0x0020, 4, 4, 0, 2};
+
+struct Images {
+    std::vector<uint8_t> Index;
+    std::vector<uint8_t> Data;
+    friend bool operator==(const Images&, const Images&) = default;
+};
+
+Images Snapshot(const StaticsStore& store) {
+    return {{store.IndexImage().begin(), store.IndexImage().end()},
+            {store.DataImage().begin(), store.DataImage().end()}};
+}
+
+std::vector<StaticRecord> RecordsOf(const StaticsStore& store, uint32_t block) {
+    std::vector<StaticRecord> records;
+    for (size_t i = 0; i < store.RecordCount(block); ++i)
+        records.push_back(store.Record(block, i));
+    return records;
+}
+
+RecordRewriter KeepWhere(std::function<bool(size_t)> keep) {
+    return [keep](size_t i, const StaticRecord& record) -> std::optional<StaticRecord> {
+        if (!keep(i))
+            return std::nullopt;
+        return record;
+    };
+}
+
+// A small map (8 × 8 blocks) keeps the snapshots small.
+StaticsStore SmallMap(const StaticsBuilder& builder) {
+    StaticsStore store;
+    ByteBuffer index(builder.Index.begin(), builder.Index.begin() + 64 * IndexEntrySize);
+    store.Assign(index, builder.Data, "index", MapChoice{std::nullopt, 64, 64});
+    return store;
+}
+
+// Blocks 1 … 3 lie one after another; 4 and 5 share one range; 6 overlaps
+// the second half of 5's; 9 ends the data image.
+StaticsBuilder Messy() {
+    StaticsBuilder builder;
+    builder.Block(1, {A, B, C}).Block(2, {D}).Block(3, {E, A});
+    const uint32_t shared = builder.AppendRecords({B, C, D, E});
+    builder.Entry(4, shared, 28).Entry(5, shared, 28, 0x55).Entry(6, shared + 14, 14);
+    builder.Block(9, {C, D});
+    return builder;
+}
+
+struct EditCase {
+    const char* Name;
+    std::function<void(StaticsStore&)> Edit;
+};
+
+TEST(EditJournal, UndoAndRedoRestoreTheImagesByteForByte) {
+    const StaticRecord changedB{0x0E5E, 6, 6, 9, 0x0304};
+    const EditCase cases[] = {
+        {"drop the middle record",
+         [](StaticsStore& s) { s.RewriteBlock(1, KeepWhere([](size_t i) { return i != 1; })); }},
+        {"drop the first record",
+         [](StaticsStore& s) { s.RewriteBlock(3, KeepWhere([](size_t i) { return i != 0; })); }},
+        {"drop the last record only",
+         [](StaticsStore& s) { s.RewriteBlock(1, KeepWhere([](size_t i) { return i != 2; })); }},
+        {"change a record in place",
+         [&](StaticsStore& s) {
+             s.RewriteBlock(1, [&](size_t i, const StaticRecord& r) {
+                 return std::optional<StaticRecord>(i == 1 ? changedB : r);
+             });
+         }},
+        {"empty a block",
+         [](StaticsStore& s) { s.RewriteBlock(2, KeepWhere([](size_t) { return false; })); }},
+        {"rewrite a shared range",
+         [](StaticsStore& s) { s.RewriteBlock(5, KeepWhere([](size_t i) { return i != 0; })); }},
+        {"rewrite an overlapping range",
+         [](StaticsStore& s) { s.RewriteBlock(6, KeepWhere([](size_t i) { return i != 0; })); }},
+        {"append growing in place",
+         [](StaticsStore& s) {
+             s.AppendToBlock(9, std::vector{A, B});
+         }},
+        {"append moving the block", [](StaticsStore& s) { s.AppendToBlock(1, std::vector{D}); }},
+        {"append to an empty block", [](StaticsStore& s) { s.AppendToBlock(7, std::vector{E}); }},
+        {"append to a shared range", [](StaticsStore& s) { s.AppendToBlock(4, std::vector{A}); }},
+        {"last block of the map",
+         [](StaticsStore& s) {
+             s.AppendToBlock(63, std::vector{C, C});
+         }},
+        {"several edits in one scope",
+         [](StaticsStore& s) {
+             auto scope = s.BeginEdit();
+             s.RewriteBlock(1, KeepWhere([](size_t i) { return i == 2; }));
+             s.AppendToBlock(1, std::vector{A});
+             s.RewriteBlock(1, KeepWhere([](size_t i) { return i != 0; }));
+             s.RewriteBlock(4, KeepWhere([](size_t) { return false; }));
+             scope.Finish("several");
+         }},
+    };
+    for (const EditCase& edit : cases) {
+        SCOPED_TRACE(edit.Name);
+        StaticsStore store = SmallMap(Messy());
+        const Images before = Snapshot(store);
+        edit.Edit(store);
+        const Images after = Snapshot(store);
+        ASSERT_NE(after, before) << "the edit changed nothing";
+        ASSERT_TRUE(store.CanUndo());
+        EXPECT_FALSE(store.CanRedo());
+
+        EXPECT_FALSE(store.Undo().empty());
+        EXPECT_EQ(Snapshot(store), before);
+        EXPECT_FALSE(store.CanUndo());
+        ASSERT_TRUE(store.CanRedo());
+        EXPECT_FALSE(store.Redo().empty());
+        EXPECT_EQ(Snapshot(store), after);
+        store.Undo();
+        EXPECT_EQ(Snapshot(store), before) << "a second undo after a redo";
+    }
+}
+
+TEST(EditJournal, ARangeSharedWithAnotherBlockIsCopiedBeforeItChanges) {
+    StaticsStore store = SmallMap(Messy());
+    const auto block4 = RecordsOf(store, 4);
+    const auto block6 = RecordsOf(store, 6);
+    const size_t dataSize = store.DataImage().size();
+
+    // Block 5 loses its first record: blocks 4 and 6 read the same bytes.
+    EXPECT_EQ(store.RewriteBlock(5, KeepWhere([](size_t i) { return i != 0; })), 3u);
+    EXPECT_EQ(RecordsOf(store, 5), (std::vector{C, D, E}));
+    EXPECT_EQ(RecordsOf(store, 4), block4);
+    EXPECT_EQ(RecordsOf(store, 6), block6);
+    EXPECT_EQ(store.Entry(5).Offset, dataSize) << "the copy lies at the end of the data image";
+    EXPECT_EQ(store.Entry(5).Extra, 0x55u);
+
+    // Block 6 changes a record: block 4 keeps its own.
+    store.RewriteBlock(6, [](size_t, const StaticRecord& r) {
+        StaticRecord changed = r;
+        changed.Color = 7;
+        return std::optional<StaticRecord>(changed);
+    });
+    EXPECT_EQ(RecordsOf(store, 4), block4);
+    EXPECT_EQ(store.Record(6, 0).Color, 7);
+
+    // A shared range that only loses its last records stays where it is.
+    const size_t grown = store.DataImage().size();
+    store.RewriteBlock(4, KeepWhere([](size_t i) { return i < 2; }));
+    EXPECT_EQ(store.DataImage().size(), grown);
+    EXPECT_EQ(RecordsOf(store, 4), (std::vector{B, C}));
+}
+
+TEST(EditJournal, AScopeLeftByAnErrorPutsEverythingBackAndRecordsNothing) {
+    StaticsStore store = SmallMap(Messy());
+    store.RewriteBlock(2, KeepWhere([](size_t) { return false; }));
+    const Images before = Snapshot(store);
+    EXPECT_THROW(
+        {
+            auto scope = store.BeginEdit();
+            store.RewriteBlock(1, KeepWhere([](size_t i) { return i != 0; }));
+            store.AppendToBlock(5, std::vector{A, B});
+            store.RewriteBlock(3,
+                               [](size_t i, const StaticRecord& r) -> std::optional<StaticRecord> {
+                                   if (i == 1)
+                                       throw std::runtime_error("midway");
+                                   StaticRecord changed = r;
+                                   changed.Z = 1;
+                                   return changed;
+                               });
+            scope.Finish("never");
+        },
+        std::runtime_error);
+    EXPECT_EQ(Snapshot(store), before);
+    EXPECT_EQ(store.UndoText(), "Edit block 2") << "only the earlier step is in the history";
+    store.Undo();
+    EXPECT_FALSE(store.CanUndo());
+}
+
+TEST(EditJournal, AStepThatChangesNothingIsNotRecorded) {
+    StaticsStore store = SmallMap(Messy());
+    {
+        auto scope = store.BeginEdit();
+        store.RewriteBlock(1, KeepWhere([](size_t) { return true; }));
+        store.RewriteBlock(8, KeepWhere([](size_t) { return false; })); // empty already
+        store.AppendToBlock(3, std::span<const StaticRecord>());
+        scope.Finish("nothing");
+    }
+    EXPECT_FALSE(store.CanUndo());
+    EXPECT_FALSE(store.IsModified());
+}
+
+TEST(EditJournal, ModifiedFollowsSaveLoadUndoAndRedo) {
+    TempDir dir;
+    Messy().WriteFiles(dir.File("i.mul"), dir.File("d.mul"));
+    StaticsStore store;
+    EXPECT_FALSE(store.IsModified());
+    store.Load(dir.File("i.mul"), dir.File("d.mul"));
+    EXPECT_FALSE(store.IsModified());
+
+    auto dropFirst = KeepWhere([](size_t i) { return i != 0; });
+    store.RewriteBlock(1, dropFirst);
+    EXPECT_TRUE(store.IsModified());
+    store.Undo();
+    EXPECT_FALSE(store.IsModified()) << "back at the loaded state";
+    store.Redo();
+    EXPECT_TRUE(store.IsModified());
+
+    store.Save(dir.File("i.mul"), dir.File("d.mul"));
+    EXPECT_FALSE(store.IsModified());
+    store.Undo();
+    EXPECT_TRUE(store.IsModified()) << "the files hold the edit, the images not";
+    store.Redo();
+    EXPECT_FALSE(store.IsModified()) << "back at the saved state";
+
+    // After an undo, a new edit makes the saved state unreachable.
+    store.Undo();
+    store.RewriteBlock(3, dropFirst);
+    store.Undo();
+    EXPECT_TRUE(store.IsModified());
+    EXPECT_FALSE(store.CanUndo());
+
+    store.RewriteBlock(2, dropFirst);
+    store.Load(dir.File("i.mul"), dir.File("d.mul"));
+    EXPECT_FALSE(store.IsModified());
+    EXPECT_FALSE(store.CanUndo()) << "Load clears the history";
+    EXPECT_FALSE(store.CanRedo());
+}
+
+TEST(EditJournal, TheOldestStepsAreDroppedToKeepTheBudget) {
+    StaticsBuilder builder;
+    for (uint32_t block = 0; block < 10; ++block)
+        builder.Block(block, {A, B, C, D, E});
+    StaticsStore store = SmallMap(builder);
+    // Each step keeps four records (28 bytes) and the entry.
+    auto dropFirst = KeepWhere([](size_t i) { return i != 0; });
+    store.RewriteBlock(0, dropFirst);
+    const size_t oneStep = store.JournalFootprint();
+    ASSERT_GT(oneStep, 28u);
+    store.SetJournalBudget(3 * oneStep);
+    std::vector<Images> states{Snapshot(store)};
+    for (uint32_t block = 1; block < 6; ++block) {
+        store.RewriteBlock(block, dropFirst);
+        states.push_back(Snapshot(store));
+    }
+    EXPECT_EQ(store.DroppedSteps(), 3u);
+    EXPECT_LE(store.JournalFootprint(), 3 * oneStep);
+    for (int back = 1; back <= 3; ++back) {
+        ASSERT_TRUE(store.CanUndo());
+        store.Undo();
+        EXPECT_EQ(Snapshot(store), states[states.size() - 1 - back]);
+    }
+    EXPECT_FALSE(store.CanUndo());
+    EXPECT_TRUE(store.IsModified()) << "the loaded state can no longer be reached";
+
+    // A step larger than the whole budget is not kept either.
+    store.SetJournalBudget(0);
+    EXPECT_FALSE(store.CanRedo());
+    store.RewriteBlock(7, dropFirst);
+    EXPECT_FALSE(store.CanUndo());
+    EXPECT_EQ(store.RecordCount(7), 4u) << "the edit itself is made";
+}
+
+TEST(EditJournal, ListenersHearTheChangedBlocks) {
+    StaticsStore store = SmallMap(Messy());
+    std::vector<std::vector<uint32_t>> heard;
+    int history = 0;
+    store.SetBlocksChangedListener([&](std::span<const uint32_t> blocks) {
+        heard.emplace_back(blocks.begin(), blocks.end());
+    });
+    store.SetHistoryListener([&] { ++history; });
+    {
+        auto scope = store.BeginEdit();
+        store.RewriteBlock(3, [](size_t, const StaticRecord& r) {
+            StaticRecord changed = r;
+            changed.Color ^= 1;
+            return std::optional<StaticRecord>(changed);
+        });
+        store.RewriteBlock(1, KeepWhere([](size_t) { return false; }));
+        store.RewriteBlock(2, KeepWhere([](size_t) { return true; }));
+        EXPECT_TRUE(heard.empty()) << "nothing is told before the step is finished";
+        scope.Finish("two blocks");
+    }
+    store.Undo();
+    store.Redo();
+    const std::vector<uint32_t> expected{1, 3};
+    ASSERT_EQ(heard.size(), 3u);
+    for (const auto& blocks : heard)
+        EXPECT_EQ(blocks, expected);
+    EXPECT_EQ(history, 3);
+}
+
+TEST(EditJournal, ARandomSequenceMatchesTheSnapshotsAlongTheWay) {
+    std::mt19937 random(20261215);
+    auto pick = [&](uint32_t below) { return static_cast<uint32_t>(random() % below); };
+    auto someRecord = [&] {
+        return StaticRecord{static_cast<uint16_t>(pick(0x10000)), static_cast<uint8_t>(pick(8)),
+                            static_cast<uint8_t>(pick(8)), static_cast<int8_t>(pick(256) - 128),
+                            static_cast<uint16_t>(pick(4))};
+    };
+    // 40 of the 64 blocks hold records; a few share ranges or overlap.
+    StaticsBuilder builder;
+    for (uint32_t block = 0; block < 40; ++block) {
+        std::vector<StaticRecord> records(pick(6));
+        for (auto& record : records)
+            record = someRecord();
+        builder.Block(block, records);
+    }
+    builder.Entry(50, 0, 35).Entry(51, 14, 28).Entry(52, 7, 7);
+    StaticsStore store = SmallMap(builder);
+
+    // The records of every block, as the edits so far should have left them.
+    using Model = std::map<uint32_t, std::vector<StaticRecord>>;
+    auto modelOf = [&] {
+        Model model;
+        for (uint32_t block = 0; block < 64; ++block)
+            model[block] = RecordsOf(store, block);
+        return model;
+    };
+    std::vector<Images> snapshots{Snapshot(store)};
+    std::vector<Model> models{modelOf()};
+    size_t at = 0;
+    int recorded = 0;
+    for (int round = 0; round < 400; ++round) {
+        const uint32_t action = pick(10);
+        if (action < 2) {
+            const bool done = !store.Undo().empty();
+            ASSERT_EQ(done, at > 0) << round;
+            at -= done ? 1 : 0;
+        } else if (action < 3) {
+            const bool done = !store.Redo().empty();
+            ASSERT_EQ(done, at + 1 < snapshots.size()) << round;
+            at += done ? 1 : 0;
+        } else {
+            Model expected = models[at];
+            auto scope = store.BeginEdit();
+            for (uint32_t edits = 1 + pick(3); edits > 0; --edits) {
+                const uint32_t block = pick(64);
+                if (pick(3) == 0) {
+                    std::vector<StaticRecord> added(1 + pick(3));
+                    for (auto& record : added)
+                        record = someRecord();
+                    store.AppendToBlock(block, added);
+                    expected[block].insert(expected[block].end(), added.begin(), added.end());
+                } else {
+                    std::vector<StaticRecord> kept;
+                    const uint32_t seed = static_cast<uint32_t>(random());
+                    store.RewriteBlock(
+                        block, [&](size_t i, const StaticRecord& r) -> std::optional<StaticRecord> {
+                            const uint32_t choice = (seed >> (i % 16 * 2)) & 3;
+                            if (choice == 0)
+                                return std::nullopt;
+                            StaticRecord changed = r;
+                            if (choice == 1)
+                                changed.Z = static_cast<int8_t>(changed.Z + 1);
+                            kept.push_back(changed);
+                            return changed;
+                        });
+                    expected[block] = kept;
+                }
+            }
+            scope.Finish("round " + std::to_string(round));
+            const Images now = Snapshot(store);
+            if (now != snapshots[at]) {
+                ++recorded;
+                snapshots.resize(at + 1);
+                models.resize(at + 1);
+                snapshots.push_back(now);
+                models.push_back(expected);
+                ++at;
+            }
+        }
+        ASSERT_EQ(Snapshot(store), snapshots[at]) << "round " << round;
+        ASSERT_EQ(modelOf(), models[at])
+            << "round " << round << ": a block changed that no edit named";
+    }
+    EXPECT_GT(recorded, 100) << "the sequence made real edits";
+}
+
+} // namespace
+} // namespace morvane
