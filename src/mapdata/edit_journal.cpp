@@ -23,14 +23,22 @@ size_t EditJournal::Step::Footprint() const {
 }
 
 std::vector<uint32_t> EditJournal::Step::Blocks() const {
-    std::vector<uint32_t> blocks;
-    blocks.reserve(Entries.size() + Ranges.size());
+    // A mark per block number rather than a sort: a whole-map step touches
+    // every block, and this runs after each of them.
+    uint32_t last = 0;
     for (const EntryChange& change : Entries)
-        blocks.push_back(change.Block & ~SharedBit);
+        last = std::max(last, change.Block & ~SharedBit);
     for (const RangeChange& change : Ranges)
-        blocks.push_back(change.Block);
-    std::sort(blocks.begin(), blocks.end());
-    blocks.erase(std::unique(blocks.begin(), blocks.end()), blocks.end());
+        last = std::max(last, change.Block);
+    std::vector<uint8_t> touched(size_t{last} + 1, 0);
+    for (const EntryChange& change : Entries)
+        touched[change.Block & ~SharedBit] = 1;
+    for (const RangeChange& change : Ranges)
+        touched[change.Block] = 1;
+    std::vector<uint32_t> blocks;
+    for (uint32_t block = 0; block <= last; ++block)
+        if (touched[block])
+            blocks.push_back(block);
     return blocks;
 }
 
@@ -66,34 +74,36 @@ void EditJournal::ExtendBytes(std::span<const uint8_t> bytes) {
     open_.Ranges.back().Size += static_cast<uint32_t>(bytes.size());
 }
 
-std::vector<uint32_t> EditJournal::Close(std::string description, size_t dataSize) {
+bool EditJournal::Close(std::string description, size_t dataSize, std::vector<uint32_t>* blocks) {
     if (depth_ == 0)
         throw std::logic_error("edit journal: Close without Open");
     if (--depth_ > 0)
-        return {};
+        return false;
     Step step = std::move(open_);
     open_ = Step{};
     step.DataAfter = dataSize;
     if (step.Entries.empty() && step.Ranges.empty() && step.DataAfter == step.DataBefore)
-        return {};
+        return false;
     // A new edit ends the undone branch for good.
     while (steps_.size() > done_) {
         footprint_ -= steps_.back().Footprint();
         steps_.pop_back();
     }
-    step.Description = std::move(description);
+    // Undo and Redo answer with the description: it is never empty.
+    step.Description = description.empty() ? std::string("Edit") : std::move(description);
     step.Entries.shrink_to_fit();
     step.Ranges.shrink_to_fit();
     step.Pool.shrink_to_fit();
     step.Before = state_;
     step.After = state_ = nextState_++;
-    std::vector<uint32_t> blocks = step.Blocks();
+    if (blocks)
+        *blocks = step.Blocks();
     footprint_ += step.Footprint();
     steps_.push_back(std::move(step));
     ++done_;
     while (footprint_ > budget_ && !steps_.empty())
         DropOldest();
-    return blocks;
+    return true;
 }
 
 void EditJournal::RollBack(const Mark& mark, JournalImages images) {
@@ -127,7 +137,7 @@ void EditJournal::SwapRange(Step& step, const RangeChange& change, ByteBuffer& d
                      data.begin() + static_cast<std::ptrdiff_t>(change.Position));
 }
 
-std::string EditJournal::Undo(JournalImages images, std::vector<uint32_t>& blocks) {
+std::string EditJournal::Undo(JournalImages images, std::vector<uint32_t>* blocks) {
     if (!CanUndo() || depth_ > 0)
         return {};
     Step& step = steps_[--done_];
@@ -142,11 +152,12 @@ std::string EditJournal::Undo(JournalImages images, std::vector<uint32_t>& block
     images.Data.resize(step.DataBefore);
     footprint_ += step.Footprint();
     state_ = step.Before;
-    blocks = step.Blocks();
+    if (blocks)
+        *blocks = step.Blocks();
     return step.Description;
 }
 
-std::string EditJournal::Redo(JournalImages images, std::vector<uint32_t>& blocks) {
+std::string EditJournal::Redo(JournalImages images, std::vector<uint32_t>* blocks) {
     if (!CanRedo() || depth_ > 0)
         return {};
     Step& step = steps_[done_++];
@@ -159,7 +170,8 @@ std::string EditJournal::Redo(JournalImages images, std::vector<uint32_t>& block
         SwapRange(step, change, images.Data);
     footprint_ += step.Footprint();
     state_ = step.After;
-    blocks = step.Blocks();
+    if (blocks)
+        *blocks = step.Blocks();
     return step.Description;
 }
 

@@ -59,19 +59,20 @@ public:
     void ExtendBytes(std::span<const uint8_t> bytes);
 
     // Closes the innermost part. Closing the outermost records the step,
-    // unless it changed nothing; returns the blocks it changed (sorted, once
-    // each), empty when nothing was recorded. Then the oldest steps are
-    // dropped while the history is over budget.
-    std::vector<uint32_t> Close(std::string description, size_t dataSize);
+    // unless it changed nothing, and returns true when it did; then the oldest
+    // steps are dropped while the history is over budget. When `blocks` is
+    // given, it receives the blocks the step changed (sorted, once each).
+    bool Close(std::string description, size_t dataSize, std::vector<uint32_t>* blocks = nullptr);
     // Puts back everything changed since the mark and closes the innermost part.
     void RollBack(const Mark& mark, JournalImages images);
 
     bool CanUndo() const { return done_ > 0; }
     bool CanRedo() const { return done_ < steps_.size(); }
     // Undoes the last done step / redoes the first undone one. Returns its
-    // description and fills `blocks` with the blocks it changed.
-    std::string Undo(JournalImages images, std::vector<uint32_t>& blocks);
-    std::string Redo(JournalImages images, std::vector<uint32_t>& blocks);
+    // description (empty when there was none) and, when `blocks` is given,
+    // fills it with the blocks the step changed.
+    std::string Undo(JournalImages images, std::vector<uint32_t>* blocks = nullptr);
+    std::string Redo(JournalImages images, std::vector<uint32_t>* blocks = nullptr);
     // The description of the step Undo / Redo would take back / do again.
     const std::string& UndoText() const;
     const std::string& RedoText() const;

@@ -158,9 +158,9 @@ void StaticsStore::EditScope::Finish(std::string description) {
     StaticsStore* store = std::exchange(store_, nullptr);
     if (!store || store->generation_ != generation_)
         return;
-    const std::vector<uint32_t> blocks =
-        store->journal_.Close(std::move(description), store->DataImage_.size());
-    if (!blocks.empty())
+    std::vector<uint32_t> blocks;
+    if (store->journal_.Close(std::move(description), store->DataImage_.size(),
+                              store->blocksChanged_ ? &blocks : nullptr))
         store->Notify(blocks);
 }
 
@@ -173,16 +173,16 @@ void StaticsStore::Notify(std::span<const uint32_t> blocks) const {
 
 std::string StaticsStore::Undo() {
     std::vector<uint32_t> blocks;
-    std::string description = journal_.Undo(Images(), blocks);
-    if (!blocks.empty())
+    std::string description = journal_.Undo(Images(), blocksChanged_ ? &blocks : nullptr);
+    if (!description.empty())
         Notify(blocks);
     return description;
 }
 
 std::string StaticsStore::Redo() {
     std::vector<uint32_t> blocks;
-    std::string description = journal_.Redo(Images(), blocks);
-    if (!blocks.empty())
+    std::string description = journal_.Redo(Images(), blocksChanged_ ? &blocks : nullptr);
+    if (!description.empty())
         Notify(blocks);
     return description;
 }
