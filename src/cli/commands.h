@@ -22,6 +22,8 @@ extern const CLI::Validator DecimalInteger;
 void RegisterStaticsCommands(CLI::App& app, int& status);
 // clean, export, remove
 void RegisterAreaCommands(CLI::App& app, int& status);
+// import, move
+void RegisterScriptCommands(CLI::App& app, int& status);
 // art
 void RegisterArtCommand(CLI::App& app, int& status);
 

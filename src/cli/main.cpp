@@ -12,6 +12,7 @@ int main(int argc, char** argv) {
     int status = ExitSuccess;
     RegisterStaticsCommands(app, status);
     RegisterAreaCommands(app, status);
+    RegisterScriptCommands(app, status);
     RegisterArtCommand(app, status);
     try {
         app.parse(argc, argv);

@@ -87,6 +87,7 @@ TForm1::TForm1(TDaten& settings, UserMessages& messages, QWidget* parent)
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                    Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(548, 392);
+    setAcceptDrops(true); // scripts to import
     BuildControls();
     ConnectHandlers();
 }

@@ -146,9 +146,17 @@ public:
     // follows once, when the window first becomes active.
     void setVisible(bool visible) override;
 
+    // Adds the items of a Sphere script or WSC world file to the loaded
+    // statics as one edit; a status-log line says what was added and skipped,
+    // the error box lists what refused the import.
+    void ImportScript(const QString& path);
+
 protected:
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // A dropped .scp or .wsc file is imported.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void BuildControls();
