@@ -84,9 +84,10 @@ started=$(HOME="$home" XDG_CONFIG_HOME="$home/.config" QT_QPA_PLATFORM=offscreen
 cpack -G DEB --config "$build/CPackConfig.cmake" >/dev/null
 deb="$build/morvane_${version}_$(dpkg --print-architecture).deb"
 [ -f "$deb" ] || fail "no package $deb"
-dpkg-deb --field "$deb" Depends | grep -q libqt6widgets6 ||
-  fail "the package's dependencies were not computed: $(dpkg-deb --field "$deb" Depends)"
+depends=$(dpkg-deb --field "$deb" Depends)
+grep -q libqt6widgets6 <<<"$depends" || fail "the package's dependencies were not computed: $depends"
+contents=$(dpkg-deb --contents "$deb")
 for file in "${expected[@]}"; do
-  dpkg-deb --contents "$deb" | grep -q " ./usr/$file\$" || fail "not in the package: /usr/$file"
+  grep -q " ./usr/$file\$" <<<"$contents" || fail "not in the package: /usr/$file"
 done
 echo "check-package: $deb holds and validates every installed file"
