@@ -237,5 +237,16 @@ TEST(RemoveFilteredItems, MatchesItemIdTextExactly) {
     EXPECT_EQ(Graphics(emptyList), (std::set<uint16_t>{1, 2, 3, 4}));
 }
 
+TEST(RemoveFilteredItems, MapWideReachesTheFirstAndTheLastBlock) {
+    const uint32_t last = FirstMap.BlockCount() - 1;
+    StaticsStore store = StaticsBuilder()
+                             .Block(0, {Item(1, 0, 0)})
+                             .Block(last, {Item(2, 0, 0), Item(1, 7, 7)})
+                             .Store();
+    EXPECT_EQ(RemoveFilteredItems(store, {"16385"}, std::nullopt), 2u);
+    EXPECT_TRUE(Records(store, 0).empty());
+    EXPECT_EQ(Records(store, last), std::vector<StaticRecord>{Item(2, 0, 0)});
+}
+
 } // namespace
 } // namespace morvane
