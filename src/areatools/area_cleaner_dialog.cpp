@@ -8,6 +8,7 @@
 #include "areatools/area_erase.h"
 #include "areatools/area_fields.h"
 #include "widgets/form_controls.h"
+#include "widgets/setting_fields.h"
 
 namespace morvane {
 
@@ -59,11 +60,15 @@ void TForm5::OnShow() {
 }
 
 void TForm5::FormActivate() {
-    // Each restored text that differs fires its change handler, which stores it back.
-    Edit1->setText(QString::number(settings_.ReadInteger(Section, "XPos1", 0)));
-    Edit2->setText(QString::number(settings_.ReadInteger(Section, "XPos2", 0)));
-    Edit3->setText(QString::number(settings_.ReadInteger(Section, "YPos1", 0)));
-    Edit4->setText(QString::number(settings_.ReadInteger(Section, "YPos2", 0)));
+    // A key the file lacks is stored as the field shows it; a stored one keeps its bytes.
+    auto show = [this](QLineEdit* field, const char* key) {
+        ShowSetting(field, QString::number(settings_.ReadInteger(Section, key, 0)),
+                    settings_.HasKey(Section, key));
+    };
+    show(Edit1, "XPos1");
+    show(Edit2, "XPos2");
+    show(Edit3, "YPos1");
+    show(Edit4, "YPos2");
 }
 
 void TForm5::Edit1Change() {

@@ -1,18 +1,19 @@
 #include "areatools/area_export_dialog.h"
 
 #include <QCheckBox>
-#include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 
 #include "areatools/area_export.h"
 #include "areatools/area_fields.h"
 #include "mapdata/file_error.h"
 #include "widgets/form_controls.h"
+#include "widgets/setting_fields.h"
 
 namespace morvane {
 
@@ -108,28 +109,37 @@ void TForm6::OnShow() {
 }
 
 void TForm6::FormActivate() {
-    // Each restored value that differs fires its handler, which stores it back.
-    auto number = [this](const char* key) {
-        return QString::number(settings_.ReadInteger(Section, key, 0));
+    // A key the file lacks is stored as the control shows it; a stored one keeps its bytes.
+    auto number = [this](QLineEdit* field, const char* key) {
+        ShowSetting(field, QString::number(settings_.ReadInteger(Section, key, 0)),
+                    settings_.HasKey(Section, key));
     };
-    Edit1->setText(QString::fromStdString(settings_.ReadString(Section, "Filename", "")));
-    Edit2->setText(number("XPos1"));
-    Edit3->setText(number("XPos2"));
-    Edit4->setText(number("YPos1"));
-    Edit5->setText(number("YPos2"));
-    CheckBox1->setChecked(settings_.ReadBool(Section, "EraseSection", true));
-    CheckBox2->setChecked(settings_.ReadBool(Section, "NewCoordinates", false));
-    CheckBox3->setChecked(settings_.ReadBool(Section, "Unix", false));
-    Edit6->setText(number("NewXPos"));
-    Edit7->setText(number("NewYPos"));
-    Edit8->setText(number("NewZ"));
+    auto box = [this](QCheckBox* field, const char* key, bool fallback) {
+        ShowSetting(field, settings_.ReadBool(Section, key, fallback),
+                    settings_.HasKey(Section, key));
+    };
+    ShowSetting(Edit1, TextOfSetting(settings_.ReadString(Section, "Filename", "")),
+                settings_.HasKey(Section, "Filename"));
+    number(Edit2, "XPos1");
+    number(Edit3, "XPos2");
+    number(Edit4, "YPos1");
+    number(Edit5, "YPos2");
+    box(CheckBox1, "EraseSection", true);
+    box(CheckBox2, "NewCoordinates", false);
+    box(CheckBox3, "Unix", false);
+    number(Edit6, "NewXPos");
+    number(Edit7, "NewYPos");
+    number(Edit8, "NewZ");
     // 0 "Sphere", 1 "UOX"; any other number reads as "Sphere".
     const bool uox = settings_.ReadInteger(Section, "Format", 0) == 1;
-    (uox ? RadioButton3 : RadioButton2)->setChecked(true);
+    {
+        const QSignalBlocker quiet(settings_.HasKey(Section, "Format") ? RadioButton3 : nullptr);
+        (uox ? RadioButton3 : RadioButton2)->setChecked(true);
+    }
 }
 
 void TForm6::Edit1Change() {
-    settings_.WriteString(Section, "Filename", Edit1->text().toStdString());
+    settings_.WriteString(Section, "Filename", SettingOfText(Edit1->text()));
 }
 void TForm6::Edit2Change() {
     settings_.WriteString(Section, "XPos1", Edit2->text().toStdString());
@@ -240,7 +250,7 @@ void TForm6::Button2Click() {
         options.Ending = CheckBox3->isChecked() ? LineEnding::LF : LineEnding::CRLF;
         options.Erase = CheckBox1->isChecked();
         options.Format = RadioButton3->isChecked() ? ScriptFormat::Wsc : ScriptFormat::Sphere;
-        const std::string path = QFile::encodeName(Edit1->text()).toStdString();
+        const std::string path = SettingOfText(Edit1->text());
         // A file that cannot be opened ends the export silently. A file that
         // could not be written in full is reported, and nothing is erased.
         if (ExportArea(store_, path, options).Status == AreaExportStatus::WriteFailed)

@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "widgets/form_controls.h"
+#include "widgets/setting_fields.h"
 
 namespace morvane {
 
@@ -59,23 +60,27 @@ void TForm2::OnShow() {
 }
 
 void TForm2::FormShow() {
-    Edit1->setText(QString::fromStdString(settings_.ReadString("Files", "Artidx", "")));
-    Edit2->setText(QString::fromStdString(settings_.ReadString("Files", "Art", "")));
-    Edit3->setText(QString::fromStdString(settings_.ReadString("Files", "OStaidx0", "")));
-    Edit4->setText(QString::fromStdString(settings_.ReadString("Files", "OStatics0", "")));
+    auto show = [this](QLineEdit* field, const char* key) {
+        ShowSetting(field, TextOfSetting(settings_.ReadString("Files", key, "")),
+                    settings_.HasKey("Files", key));
+    };
+    show(Edit1, "Artidx");
+    show(Edit2, "Art");
+    show(Edit3, "OStaidx0");
+    show(Edit4, "OStatics0");
 }
 
 void TForm2::Edit1Change() {
-    settings_.WriteString("Files", "Artidx", Edit1->text().toStdString());
+    settings_.WriteString("Files", "Artidx", SettingOfText(Edit1->text()));
 }
 void TForm2::Edit2Change() {
-    settings_.WriteString("Files", "Art", Edit2->text().toStdString());
+    settings_.WriteString("Files", "Art", SettingOfText(Edit2->text()));
 }
 void TForm2::Edit3Change() {
-    settings_.WriteString("Files", "OStaidx0", Edit3->text().toStdString());
+    settings_.WriteString("Files", "OStaidx0", SettingOfText(Edit3->text()));
 }
 void TForm2::Edit4Change() {
-    settings_.WriteString("Files", "OStatics0", Edit4->text().toStdString());
+    settings_.WriteString("Files", "OStatics0", SettingOfText(Edit4->text()));
 }
 
 void TForm2::Button1Click() {

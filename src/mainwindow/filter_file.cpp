@@ -36,7 +36,7 @@ std::optional<std::vector<std::string>> ReadFilterFile(const std::string& path) 
     std::error_code error;
     if (!std::filesystem::exists(path, error))
         return std::nullopt;
-    ByteBuffer bytes = ReadWholeFile(path);
+    ByteBuffer bytes = ReadWholeFile(path, MaxFilterFileSize);
     return ParseFilterText(std::span(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 

@@ -31,6 +31,7 @@
 #include "mapdata/integer_text.h"
 #include "preview/preview_image.h"
 #include "widgets/form_controls.h"
+#include "widgets/setting_fields.h"
 
 namespace morvane {
 
@@ -281,9 +282,13 @@ void TForm1::FormShow() {
 }
 
 void TForm1::FormActivate() {
-    CheckBox1->setChecked(settings_.ReadBool("Custom", "ViewArt", true));
-    Edit1->setText(QString::fromStdString(settings_.ReadString("Custom", "YPos", "0")));
-    Edit2->setText(QString::fromStdString(settings_.ReadString("Custom", "XPos", "0")));
+    // A key the file lacks is stored as the control shows it; a stored one keeps its bytes.
+    ShowSetting(CheckBox1, settings_.ReadBool("Custom", "ViewArt", true),
+                settings_.HasKey("Custom", "ViewArt"));
+    ShowSetting(Edit1, TextOfSetting(settings_.ReadString("Custom", "YPos", "0")),
+                settings_.HasKey("Custom", "YPos"));
+    ShowSetting(Edit2, TextOfSetting(settings_.ReadString("Custom", "XPos", "0")),
+                settings_.HasKey("Custom", "XPos"));
     messages_.ShowMessage("Use this software ONLY with Backup's !!!", "WARNING");
     LoadFilterList(*ListBox1, settings_);
 }

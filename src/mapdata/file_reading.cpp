@@ -7,14 +7,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "mapdata/file_error.h"
-
 namespace morvane {
 
 namespace {
 
-FileError CannotRead(const std::string& path, const std::string& reason) {
-    return FileError("Cannot read file " + path + ": " + reason);
+FileReadError CannotRead(const std::string& path, const std::string& reason) {
+    return FileReadError("Cannot read file " + path + ": " + reason, reason);
 }
 
 // Large images are read into huge pages where the system offers them: the
@@ -48,7 +46,8 @@ ReadableFile::ReadableFile(std::string path) : path_(std::move(path)) {
     }
     if (!S_ISREG(info.st_mode)) {
         ::close(descriptor_);
-        throw FileError("Cannot open file " + path_ + ": not a regular file");
+        throw FileReadError("Cannot open file " + path_ + ": not a regular file",
+                            "not a regular file");
     }
     size_ = static_cast<uint64_t>(info.st_size);
 }
@@ -59,8 +58,8 @@ ReadableFile::~ReadableFile() {
 
 void ReadableFile::RequireAtMost(uint64_t maxSize) const {
     if (size_ > maxSize)
-        throw FileError("Cannot read file " + path_ + ": it has " + std::to_string(size_) +
-                        " bytes, more than the " + std::to_string(maxSize) + " it may have");
+        throw CannotRead(path_, "it has " + std::to_string(size_) + " bytes, more than the " +
+                                    std::to_string(maxSize) + " it may have");
 }
 
 ByteBuffer ReadableFile::ReadAll(uint64_t maxSize) {

@@ -10,16 +10,29 @@
 #include <string>
 
 #include "mapdata/byte_buffer.h"
+#include "mapdata/file_error.h"
 
 namespace morvane {
+
+// A file that was opened but refused or could not be read; Reason() is the
+// part after the path, for callers that report the failure in their own words.
+class FileReadError : public FileError {
+public:
+    FileReadError(const std::string& message, std::string reason)
+        : FileError(message), reason_(std::move(reason)) {}
+    const std::string& Reason() const { return reason_; }
+
+private:
+    std::string reason_;
+};
 
 inline constexpr uint64_t NoSizeLimit = std::numeric_limits<uint64_t>::max();
 
 class ReadableFile {
 public:
     // Opens a regular file for reading. Throws FileError "Cannot open file
-    // <path>" when it cannot be opened, and with the reason added when it is
-    // not a regular file.
+    // <path>" when it cannot be opened, and FileReadError when it is not a
+    // regular file.
     explicit ReadableFile(std::string path);
     ~ReadableFile();
     ReadableFile(const ReadableFile&) = delete;
@@ -29,13 +42,13 @@ public:
     // The size the file had when it was opened.
     uint64_t Size() const { return size_; }
 
-    // Throws FileError naming the file, its size and the limit when the file
-    // is larger than maxSize bytes.
+    // Throws FileReadError naming the file, its size and the limit when the
+    // file is larger than maxSize bytes.
     void RequireAtMost(uint64_t maxSize) const;
     // Reads the whole file, after RequireAtMost(maxSize).
     ByteBuffer ReadAll(uint64_t maxSize);
-    // Fills bytes from the given offset; throws FileError with the system's
-    // reason on a read error, or when the file ends first.
+    // Fills bytes from the given offset; throws FileReadError with the
+    // system's reason on a read error, or when the file ends first.
     void ReadAt(uint64_t offset, std::span<uint8_t> bytes);
 
 private:

@@ -1,15 +1,13 @@
 #include "mapdata/settings_store.h"
 
-// Bytes as stored: the settings are paths and numbers, no wide-character API.
-#define SI_NO_CONVERSION
-#include <SimpleIni.h>
 #include <filesystem>
 #include <span>
-#include <unistd.h>
+#include <stdexcept>
 
 #include "mapdata/atomic_file.h"
 #include "mapdata/file_error.h"
 #include "mapdata/file_reading.h"
+#include "mapdata/ini_text.h"
 #include "mapdata/integer_text.h"
 
 namespace morvane {
@@ -25,18 +23,23 @@ std::string WithSeparator(std::string directory) {
     return directory;
 }
 
-// Loads the file as it is now; a missing file is an empty one. False when
-// something is there that cannot be read as a file (a folder, no permission).
-bool LoadInto(CSimpleIniA& ini, const std::string& path) {
-    ini.SetSpaces(false);
+// The file as it is now; a missing file is an empty one. Throws FileError when
+// something is there that cannot be read as a settings file (a folder, a FIFO,
+// no permission, more than MaxSettingsFileSize bytes).
+IniText ReadSettingsText(const std::string& path) {
     std::error_code error;
     if (!std::filesystem::exists(path, error))
-        return true;
+        return IniText();
+    ByteBuffer bytes = ReadWholeFile(path, MaxSettingsFileSize);
+    return IniText(std::string(bytes.begin(), bytes.end()));
+}
+
+// For reads: what cannot be read holds no keys, so every read gives its default.
+IniText ReadableSettingsText(const std::string& path) {
     try {
-        ByteBuffer bytes = ReadWholeFile(path);
-        return ini.LoadData(reinterpret_cast<const char*>(bytes.data()), bytes.size()) >= 0;
+        return ReadSettingsText(path);
     } catch (const FileError&) {
-        return false;
+        return IniText();
     }
 }
 
@@ -44,30 +47,38 @@ bool LoadInto(CSimpleIniA& ini, const std::string& path) {
 
 std::string IniFile::ReadString(const std::string& section, const std::string& key,
                                 const std::string& fallback) const {
-    CSimpleIniA ini;
-    LoadInto(ini, path_);
-    const char* value = ini.GetValue(section.c_str(), key.c_str(), nullptr);
-    if (value == nullptr)
+    std::optional<std::string> value = ReadableSettingsText(path_).Value(section, key);
+    if (!value)
         return fallback;
-    std::string text(value);
-    if (text.size() > MaxValueLength)
-        text.resize(MaxValueLength);
-    return text;
+    if (value->size() > MaxValueLength)
+        value->resize(MaxValueLength);
+    return *value;
+}
+
+bool IniFile::HasKey(const std::string& section, const std::string& key) const {
+    return ReadableSettingsText(path_).Value(section, key).has_value();
 }
 
 void IniFile::WriteString(const std::string& section, const std::string& key,
                           const std::string& value) {
-    CSimpleIniA ini;
+    IniText text;
     // Never replace a file whose other keys could not be read.
-    if (!LoadInto(ini, path_))
-        throw UnableToWrite(path_);
-    ini.SetValue(section.c_str(), key.c_str(), value.c_str());
-    std::string text;
-    if (ini.Save(text) < 0)
-        throw UnableToWrite(path_);
     try {
-        WriteWholeFile(path_,
-                       std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+        text = ReadSettingsText(path_);
+    } catch (const FileReadError& error) {
+        throw FileError("Unable to write to " + path_ + ": " + error.Reason());
+    } catch (const FileError&) {
+        throw UnableToWrite(path_);
+    }
+    try {
+        if (!text.Set(section, key, value))
+            return; // the file already says so: leave its bytes alone
+    } catch (const std::invalid_argument&) {
+        throw FileError("Unable to write to " + path_ + ": a value cannot hold a line break");
+    }
+    try {
+        WriteWholeFile(path_, std::span(reinterpret_cast<const uint8_t*>(text.Bytes().data()),
+                                        text.Bytes().size()));
     } catch (const FileError&) {
         throw UnableToWrite(path_);
     }

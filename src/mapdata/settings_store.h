@@ -8,8 +8,14 @@
 
 namespace morvane {
 
+// A settings file larger than this is no settings file: it is refused unread.
+inline constexpr uint64_t MaxSettingsFileSize = uint64_t{1} << 20;
+
 // One INI file read and written through, section, key and default named on
-// every call. Section and key names match without regard to case.
+// every call. Section and key names match without regard to case. A write
+// changes only the line of its key (or adds one); every other byte stays.
+// A file that cannot be read (a folder, a FIFO, larger than
+// MaxSettingsFileSize) gives every read its default and refuses every write.
 class IniFile {
 public:
     explicit IniFile(std::string path) : path_(std::move(path)) {}
@@ -19,9 +25,12 @@ public:
     // The stored text (at most 2047 characters), or the default when the key is missing.
     std::string ReadString(const std::string& section, const std::string& key,
                            const std::string& fallback) const;
-    // Creates the file, section or key as needed; throws FileError
-    // "Unable to write to <path>" when the file cannot be written, and then
-    // leaves the file as it was.
+    // Whether the file holds the key (with any value).
+    bool HasKey(const std::string& section, const std::string& key) const;
+    // Creates the file, section or key as needed; a value the key already
+    // holds writes nothing. Throws FileError "Unable to write to <path>"
+    // (with the reason when the file was refused) when the file cannot be
+    // written, and then leaves the file as it was.
     void WriteString(const std::string& section, const std::string& key, const std::string& value);
     // Decimal (optionally signed) or hexadecimal ("0x", "0X", "$"); the default
     // for a missing key, an empty value or any other text.
@@ -53,6 +62,9 @@ public:
     std::string ReadString(const std::string& section, const std::string& key,
                            const std::string& fallback) const {
         return SettingsFile.ReadString(section, key, fallback);
+    }
+    bool HasKey(const std::string& section, const std::string& key) const {
+        return SettingsFile.HasKey(section, key);
     }
     void WriteString(const std::string& section, const std::string& key, const std::string& value) {
         SettingsFile.WriteString(section, key, value);

@@ -27,8 +27,13 @@ bool IsOutOfBounds(const IndexEntry& entry, size_t dataSize) {
 
 LoadReport StaticsStore::Load(const std::string& indexPath, const std::string& dataPath,
                               const MapChoice& choice) {
-    ByteBuffer index = ReadWholeFile(indexPath);
-    ByteBuffer data = ReadWholeFile(dataPath);
+    ReadableFile indexFile(indexPath);
+    // An index of a size no map has is refused before a byte of it is read.
+    const MapGeometry geometry = ResolveMapGeometry(indexPath, indexFile.Size(), choice);
+    ReadableFile dataFile(dataPath);
+    dataFile.RequireAtMost(MaxDataFileSize);
+    ByteBuffer index = indexFile.ReadAll(geometry.IndexFileSize());
+    ByteBuffer data = dataFile.ReadAll(MaxDataFileSize);
     return Assign(std::move(index), std::move(data), indexPath, choice);
 }
 

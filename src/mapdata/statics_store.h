@@ -40,6 +40,10 @@ struct LoadReport {
     size_t OutOfBoundsEntries = 0;
 };
 
+// Offsets and lengths are 32-bit, so a data file larger than this is refused
+// before it is read.
+inline constexpr uint64_t MaxDataFileSize = uint64_t{1} << 32;
+
 // For the in-place rewrite: given a record's position in its block and the
 // record, the record to keep in its place (possibly changed), or nothing to
 // drop it.
@@ -78,8 +82,9 @@ public:
     bool IsLoaded() const { return loaded_; }
 
     // Reads both files, then replaces the images. A failed Load (a file that
-    // cannot be read, an index file of the wrong size) throws FileError and
-    // keeps the previous images.
+    // cannot be read, an index file of the wrong size, a data file over
+    // MaxDataFileSize) throws FileError and keeps the previous images; sizes
+    // are checked before anything is read.
     // The map's geometry follows the index file (ResolveMapGeometry).
     LoadReport Load(const std::string& indexPath, const std::string& dataPath,
                     const MapChoice& choice = {});

@@ -1,10 +1,7 @@
 #include "preview/art_decoder.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <limits>
 #include <memory>
-#include <system_error>
 #include <vector>
 
 #include "mapdata/byte_reader.h"
@@ -29,11 +26,16 @@ constexpr uint32_t Scale5To8(uint32_t channel) {
     return channel * 255 / 31;
 }
 
-constexpr uint64_t NoPosition = std::numeric_limits<uint64_t>::max();
+// A row's runs are walked only while the row has not passed the canvas's
+// right edge. Every run but the row's end moves x on by at least one pixel, so
+// a row reads at most this many bytes: the runs' heads, the pixels before the
+// edge, one last run of the longest kind, and the row's end.
+constexpr size_t MaxRowBytes =
+    4 * (ArtCanvas::Width + 1) + 2 * (ArtCanvas::Width - 1) + MaxRunBytes + 4;
 
-// Paints a run-length picture whose Header stands at `offset`. Rows below the
-// canvas are neither read nor decoded: they cannot show, so the row table holds
-// at most the canvas's rows. False when the data runs past the end of the file.
+// Paints a run-length picture whose Header stands at `offset`. Only the rows
+// that can show are decoded, and the bytes they can reach are read in one go.
+// False when those rows' data runs past the end of the file.
 bool DecodeRunLength(ArtSource& data, uint64_t offset, ArtCanvas& canvas) {
     uint8_t sizes[4];
     if (!data.ReadAt(offset + 4, sizes))
@@ -49,39 +51,45 @@ bool DecodeRunLength(ArtSource& data, uint64_t offset, ArtCanvas& canvas) {
     std::vector<uint8_t> table(rows * 2);
     if (!data.ReadAt(offset + 8, table))
         return false;
-    ByteReader rowStarts(table);
+    std::vector<uint16_t> rowStarts(rows);
+    ByteReader tableReader(table);
+    for (uint16_t& start : rowStarts)
+        start = *tableReader.U16();
 
-    std::array<uint8_t, MaxRunBytes> pixels;
-    uint64_t position = dataStart + 2 * uint64_t{*rowStarts.U16()};
-    int64_t x = 0;
-    size_t row = 0;
-    while (row < rows) {
-        uint8_t runHead[4];
-        if (!data.ReadAt(position, runHead))
-            return false;
-        position += 4;
-        ByteReader head(runHead);
-        const uint16_t xOffset = *head.U16();
-        const uint16_t runLength = *head.U16();
-        const uint32_t extent = uint32_t{xOffset} + runLength;
-        if (extent >= RunStop)
-            break; // what has been drawn stays
-        if (extent == 0) {
-            x = 0;
-            ++row;
-            if (row < rows)
-                position = dataStart + 2 * uint64_t{*rowStarts.U16()};
-            continue;
+    // The run data the shown rows can reach, clipped to the file.
+    const auto [first, last] = std::minmax_element(rowStarts.begin(), rowStarts.end());
+    const uint64_t windowStart = dataStart + 2 * uint64_t{*first};
+    const uint64_t reach = dataStart + 2 * uint64_t{*last} + MaxRowBytes;
+    const uint64_t size = data.Size();
+    if (windowStart >= size)
+        return false;
+    std::vector<uint8_t> window(static_cast<size_t>(std::min(reach, size) - windowStart));
+    if (!data.ReadAt(windowStart, window))
+        return false;
+
+    for (size_t row = 0; row < rows; ++row) {
+        ByteReader runs(window, 2 * (size_t{rowStarts[row]} - *first));
+        int64_t x = 0;
+        // Past the right edge nothing of this row can show.
+        while (x < ArtCanvas::Width) {
+            const std::optional<uint16_t> xOffset = runs.U16();
+            const std::optional<uint16_t> runLength = runs.U16();
+            if (!runLength)
+                return false;
+            const uint32_t extent = uint32_t{*xOffset} + *runLength;
+            if (extent >= RunStop)
+                return true; // what has been drawn stays
+            if (extent == 0)
+                break;
+            x += *xOffset;
+            const std::optional<std::span<const uint8_t>> run = runs.Bytes(size_t{*runLength} * 2);
+            if (!run)
+                return false;
+            for (size_t i = 0; i < *runLength; ++i)
+                canvas.Set(x + static_cast<int64_t>(i), static_cast<int64_t>(row),
+                           Color16ToRgb((*run)[2 * i], (*run)[2 * i + 1]));
+            x += *runLength;
         }
-        x += xOffset;
-        const std::span<uint8_t> run(pixels.data(), size_t{runLength} * 2);
-        if (!data.ReadAt(position, run))
-            return false;
-        position += run.size();
-        for (size_t i = 0; i < runLength; ++i)
-            canvas.Set(x + static_cast<int64_t>(i), static_cast<int64_t>(row),
-                       Color16ToRgb(run[2 * i], run[2 * i + 1]));
-        x += runLength;
     }
     return true;
 }
@@ -125,32 +133,10 @@ bool MemoryArtSource::ReadAt(uint64_t position, std::span<uint8_t> bytes) {
     return true;
 }
 
-FileArtSource::FileArtSource(const std::string& path) {
-    std::error_code error;
-    if (!path.empty() && !std::filesystem::is_directory(path, error))
-        file_.open(path, std::ios::binary);
-    if (!file_.is_open())
-        throw CannotOpenFile(path);
-}
-
 bool FileArtSource::ReadAt(uint64_t position, std::span<uint8_t> bytes) {
-    if (position > static_cast<uint64_t>(std::numeric_limits<std::streamoff>::max()))
+    if (!file_ || position > file_->Size() || bytes.size() > file_->Size() - position)
         return false;
-    if (position != position_) {
-        file_.clear();
-        if (!file_.seekg(static_cast<std::streamoff>(position))) {
-            position_ = NoPosition;
-            return false;
-        }
-        position_ = position;
-    }
-    file_.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    const auto got = static_cast<uint64_t>(file_.gcount());
-    position_ += got;
-    if (got != bytes.size()) {
-        file_.clear();
-        return false;
-    }
+    file_->ReadAt(position, bytes);
     return true;
 }
 

@@ -5,15 +5,17 @@
 // An entry without a picture (Offset 0xFFFFFFFF, a negative entry number, an
 // entry lying past the end of the index file, or picture data running past the
 // end of the data file) leaves the canvas exactly as it was. Of a run-length
-// picture only the rows that can show are read: the row table holds at most
-// the canvas's 225 rows, so a taller picture never writes past a buffer, and
-// data below the canvas is never looked at.
+// picture only what can show is read, and each byte of it once: the rows of
+// the canvas, and of each row its runs until the row has passed the canvas's
+// right edge. The work is bounded by the canvas, whatever the file holds.
 
 #include <array>
 #include <cstdint>
-#include <fstream>
+#include <optional>
 #include <span>
 #include <string>
+
+#include "mapdata/file_reading.h"
 
 namespace morvane {
 
@@ -39,18 +41,20 @@ inline constexpr uint32_t ArtWhite = 0xFFFFFF;
 // The canvas colour of a 16-bit pixel given as its two bytes in file order.
 uint32_t Color16ToRgb(uint8_t lo, uint8_t hi);
 
-// Where the picture bytes come from: a file read by seek-and-read, or bytes in
-// memory. ReadAt fills all of `bytes` from `position` on and returns true, or
-// returns false when fewer bytes are there.
+// Where the picture bytes come from: a file read at given positions, or bytes
+// in memory. ReadAt fills all of `bytes` from `position` on and returns true,
+// or returns false when fewer bytes are there.
 class ArtSource {
 public:
     virtual ~ArtSource() = default;
+    virtual uint64_t Size() const = 0;
     virtual bool ReadAt(uint64_t position, std::span<uint8_t> bytes) = 0;
 };
 
 class MemoryArtSource final : public ArtSource {
 public:
     explicit MemoryArtSource(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+    uint64_t Size() const override { return bytes_.size(); }
     bool ReadAt(uint64_t position, std::span<uint8_t> bytes) override;
 
 private:
@@ -60,14 +64,16 @@ private:
 // An art file opened for reading; only the bytes asked for are read.
 class FileArtSource final : public ArtSource {
 public:
-    // Throws FileError "Cannot open file <path>".
-    explicit FileArtSource(const std::string& path);
+    // Throws FileError "Cannot open file <path>" (with the reason when it is
+    // not a regular file).
+    explicit FileArtSource(const std::string& path) : file_(std::in_place, path) {}
+    uint64_t Size() const override { return file_ ? file_->Size() : 0; }
+    // Throws FileError with the system's reason when the file cannot be read.
     bool ReadAt(uint64_t position, std::span<uint8_t> bytes) override;
-    void Close() { file_.close(); }
+    void Close() { file_.reset(); }
 
 private:
-    std::ifstream file_;
-    uint64_t position_ = 0; // where the stream stands, so that sequential reads do not seek
+    std::optional<ReadableFile> file_;
 };
 
 // Decodes entry `entry` of the index from the data and paints it onto the

@@ -442,6 +442,25 @@ private slots:
         form.Button1Click();
         QVERIFY(seen);
     }
+
+    // Opening the dialog writes the keys the file lacks, as the fields show
+    // them, and leaves every stored value as the user wrote it.
+    void activationWritesOnlyMissingKeys() {
+        test::TempDir dir;
+        TDaten daten(dir.Path().string());
+        const std::string file = daten.SettingsFile.FileName();
+        test::WriteText(file, "[Custom]\n; mine\nXPos1 = 0x10\nYPos1=12a\n");
+        StaticsStore store = TestStore();
+        Messages messages;
+        TForm5 form(store, daten, messages);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QCOMPARE(form.Edit1->text(), QString("16"));
+        QCOMPARE(form.Edit3->text(), QString("0"));
+        QCOMPARE(test::ReadText(file),
+                 std::string("[Custom]\n; mine\nXPos1 = 0x10\nYPos1=12a\nXPos2=0\nYPos2=0\n"));
+        QVERIFY(messages.Errors.isEmpty());
+    }
 };
 
 } // namespace morvane

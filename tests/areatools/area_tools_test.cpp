@@ -323,5 +323,16 @@ TEST(AreaEdits, CleaningOneOfTwoBlocksThatShareARangeLeavesTheOther) {
     EXPECT_EQ(Snapshot(store), Snapshot(map.Store()));
 }
 
+TEST(RemoveFilteredItems, MapWideReachesTheFirstAndTheLastBlock) {
+    const uint32_t last = FirstMap.BlockCount() - 1;
+    StaticsStore store = StaticsBuilder()
+                             .Block(0, {Item(1, 0, 0)})
+                             .Block(last, {Item(2, 0, 0), Item(1, 7, 7)})
+                             .Store();
+    EXPECT_EQ(RemoveFilteredItems(store, {"16385"}, std::nullopt), 2u);
+    EXPECT_TRUE(Records(store, 0).empty());
+    EXPECT_EQ(Records(store, last), std::vector<StaticRecord>{Item(2, 0, 0)});
+}
+
 } // namespace
 } // namespace morvane

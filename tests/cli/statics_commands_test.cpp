@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "mapdata/settings_store.h"
 #include "support/cli_run.h"
@@ -199,6 +202,46 @@ TEST(CliSample, WritesAValidMapAndSettingsNamingIt) {
     EXPECT_GT(
         store.RecordCount(FirstMap.BlockNumber(static_cast<uint32_t>(x), static_cast<uint32_t>(y))),
         100u);
+}
+
+// Files that are no statics or filter files end the command at once with the
+// reason: a FIFO used to block every command forever, a huge file to be read
+// whole. The statics files are left as they were.
+TEST(CliHostileFiles, AreRefusedAtOnceWithTheReason) {
+    TempDir dir;
+    StaticsBuilder pair;
+    pair.Block(1, {A});
+    pair.WriteFiles(dir.File("Staidx0.mul"), dir.File("Statics0.mul"));
+    const std::string fifo = dir.File("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    test::WriteText(dir.File("big.txt"), std::string((1 << 20) + 1, '\n'));
+    std::ofstream(dir.File("2g.idx")).close();
+    ASSERT_EQ(::truncate(dir.File("2g.idx").c_str(), off_t{2} << 30), 0);
+    struct Case {
+        const char* name;
+        std::string arguments;
+        std::string reason;
+    } cases[] = {
+        {"FIFO as index", "info --index " + fifo + " --data " + dir.File("Statics0.mul"),
+         fifo + ": not a regular file"},
+        {"FIFO as data", "info --index " + dir.File("Staidx0.mul") + " --data " + fifo,
+         fifo + ": not a regular file"},
+        {"FIFO as filter file", "remove " + Inputs(dir) + " --filter " + fifo,
+         fifo + ": not a regular file"},
+        {"filter file over 1 MiB", "remove " + Inputs(dir) + " --filter " + dir.File("big.txt"),
+         "big.txt: it has 1048577 bytes, more than the 1048576 it may have"},
+        {"2 GiB index",
+         "info --index " + dir.File("2g.idx") + " --data " + dir.File("Statics0.mul"),
+         "2147483648"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto run = RunCli(dir, c.arguments, 60);
+        EXPECT_EQ(run.Status, 1) << run.Err;
+        EXPECT_NE(run.Err.find(c.reason), std::string::npos) << run.Err;
+    }
+    EXPECT_EQ(ReadBytes(dir.File("Staidx0.mul")), Bytes(pair.Index.begin(), pair.Index.end()));
+    EXPECT_EQ(ReadBytes(dir.File("Statics0.mul")), Bytes(pair.Data.begin(), pair.Data.end()));
 }
 
 } // namespace

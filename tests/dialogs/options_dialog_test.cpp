@@ -9,8 +9,8 @@
 #include <QTimer>
 #include <filesystem>
 
-#include "dialogs/options_dialog.h"
 #include "app/application_forms.h"
+#include "dialogs/options_dialog.h"
 #include "support/recording_messages.h"
 #include "support/tab_order.h"
 #include "support/temp_dir.h"
@@ -170,7 +170,33 @@ private slots:
         QCOMPARE(options.Form.Edit3->text(), QString("/maps/Staidx0.mul"));
         QCOMPARE(options.Messages.Errors,
                  QStringList{QString::fromStdString("Unable to write to " +
-                                                    options.Daten.SettingsFile.FileName())});
+                                                    options.Daten.SettingsFile.FileName() +
+                                                    ": not a regular file")});
+    }
+
+    // A path that is not UTF-8 (Latin-1 from an old system) is shown without
+    // being rewritten, and an edit of the field keeps its bytes.
+    void pathsKeepTheirBytesWhenShownAndEdited() {
+        Options options;
+        const std::string file = options.Daten.SettingsFile.FileName();
+        const std::string before = "; paths\r\n[Files]\r\nArtidx = /uo/caf\xE9/artidx.mul\r\n"
+                                   "Art=/uo/art.mul\r\nOStaidx0=/uo/\xC3\xA9t\xE9/staidx0.mul\r\n";
+        WriteText(file, before);
+        options.Form.show();
+        QCOMPARE(ReadText(file), before);
+        QVERIFY(options.Form.Edit1->text().startsWith("/uo/caf"));
+        options.Form.Edit1->setFocus();
+        options.Form.Edit1->end(false);
+        QTest::keyClick(options.Form.Edit1, Qt::Key_Backspace); // the "l" of ".mul"
+        QTest::keyClicks(options.Form.Edit1, "L");
+        QCOMPARE(ReadText(file), "; paths\r\n[Files]\r\nArtidx = /uo/caf\xE9/artidx.muL\r\n"
+                                 "Art=/uo/art.mul\r\nOStaidx0=/uo/\xC3\xA9t\xE9/staidx0.mul\r\n");
+        options.Form.Edit3->setFocus();
+        options.Form.Edit3->home(false);
+        QTest::keyClicks(options.Form.Edit3, "/");
+        QCOMPARE(options.Daten.ReadString("Files", "OStaidx0", ""),
+                 std::string("//uo/\xC3\xA9t\xE9/staidx0.mul"));
+        QVERIFY(options.Messages.Errors.isEmpty());
     }
 };
 

@@ -7,13 +7,14 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
+#include <QSignalBlocker>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
 
-#include "editor_fixture.h"
 #include "app/application_forms.h"
+#include "editor_fixture.h"
 
 using namespace morvane;
 using namespace morvane::test;
@@ -437,8 +438,8 @@ private slots:
         // "ViewArt", "YPos" and "XPos" each failed to write; the warning still came.
         QCOMPARE(editor.Messages.Messages.size(), size_t{1});
         QVERIFY(!editor.Messages.Errors.isEmpty());
-        const QString expected =
-            QString::fromStdString("Unable to write to " + editor.Daten.SettingsFile.FileName());
+        const QString expected = QString::fromStdString(
+            "Unable to write to " + editor.Daten.SettingsFile.FileName() + ": not a regular file");
         for (const QString& error : editor.Messages.Errors)
             QCOMPARE(error, expected);
         const qsizetype before = editor.Messages.Errors.size();
@@ -511,6 +512,24 @@ private slots:
             QVERIFY2(messages.Errors.isEmpty(), qPrintable(messages.Errors.join("; ")));
         }
         QDir::setCurrent(previous);
+    }
+
+    // Start-up shows the stored position and preview choice without writing
+    // them back: comments, spelling and line ends stay.
+    void activationKeepsTheSettingsFileAsItIs() {
+        Editor editor;
+        const std::string file = editor.Daten.SettingsFile.FileName();
+        const std::string before =
+            "; my map\r\n[Custom]\r\nYPos = 1\xE9\r\nXPos=77\r\nViewArt=yes\r\n";
+        WriteText(file, before);
+        {
+            const QSignalBlocker quiet(editor.Form->CheckBox1);
+            editor.Form->CheckBox1->setChecked(false);
+        }
+        editor.Form->FormActivate();
+        QCOMPARE(editor.Form->Edit2->text(), QString("77"));
+        QVERIFY(editor.Form->CheckBox1->isChecked());
+        QCOMPARE(ReadText(file), before);
     }
 };
 

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "mapdata/file_error.h"
 #include "mapdata/statics_store.h"
+#include "support/hang_guard.h"
 #include "support/statics_fixture.h"
 #include "support/temp_dir.h"
 
@@ -278,6 +283,82 @@ TEST(StaticsStoreRewrite, ChangedRecordsAreWrittenAndEmptiedBlocksGetTheMarker) 
     other.RewriteBlock(22, [](size_t, const StaticRecord&) { return std::nullopt; });
     EXPECT_EQ(other.Entry(22).Offset, 100u);
     EXPECT_EQ(other.Entry(22).Length, 0u);
+}
+
+// A sparse file of the given size; false where the file system cannot hold one.
+bool MakeSparseFile(const std::string& path, uint64_t size) {
+    std::ofstream(path).close();
+    return ::truncate(path.c_str(), static_cast<off_t>(size)) == 0;
+}
+
+TEST(StaticsStoreLoad, ARefusedLoadBesideADifferentDataFileKeepsBothImages) {
+    TempDir dir;
+    StaticsBuilder good;
+    good.Block(4, {A, B});
+    good.WriteFiles(dir.File("good.idx"), dir.File("good.mul"));
+    StaticsBuilder other;
+    other.Block(9, {C, D, E});
+    other.WriteFiles(dir.File("other.idx"), dir.File("other.mul"));
+    test::WriteText(dir.File("short.idx"), std::string(4718580, '\0'));
+
+    StaticsStore store;
+    store.Load(dir.File("good.idx"), dir.File("good.mul"));
+    EXPECT_THROW(store.Load(dir.File("short.idx"), dir.File("other.mul")), FileError);
+    EXPECT_TRUE(std::ranges::equal(store.IndexImage(), good.Index));
+    EXPECT_TRUE(std::ranges::equal(store.DataImage(), good.Data));
+    EXPECT_EQ(store.Generation(), 1u);
+}
+
+// Files that are no statics files are refused from their type and size alone:
+// nothing is read, so a FIFO does not block and a huge file costs no memory
+// (a terabyte could not even be allocated).
+TEST(StaticsStoreLoad, RefusesFifosFoldersAndOversizedFilesUnread) {
+    TempDir dir;
+    StaticsBuilder good;
+    good.Block(4, {A, B});
+    good.WriteFiles(dir.File("good.idx"), dir.File("good.mul"));
+    const std::string fifo = dir.File("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    constexpr uint64_t TiB = uint64_t{1} << 40;
+    struct Case {
+        const char* name;
+        std::string index;
+        std::string data;
+        uint64_t sparseSize; // of the file that is not "good.*", when it is made here
+        std::string reason;
+    } cases[] = {
+        {"FIFO as index", fifo, dir.File("good.mul"), 0, "not a regular file"},
+        {"FIFO as data", dir.File("good.idx"), fifo, 0, "not a regular file"},
+        {"folder as data", dir.File("good.idx"), dir.Path().string(), 0, "not a regular file"},
+        {"2 GiB index", dir.File("2g.idx"), dir.File("good.mul"), uint64_t{2} << 30, "2147483648"},
+        {"1 TiB index", dir.File("1t.idx"), dir.File("good.mul"), TiB, "1099511627776"},
+        {"data one byte over 4 GiB", dir.File("good.idx"), dir.File("4g.mul"),
+         (uint64_t{1} << 32) + 1, "4294967297 bytes"},
+        {"1 TiB data", dir.File("good.idx"), dir.File("1t.mul"), TiB, "1099511627776 bytes"},
+    };
+    StaticsStore store;
+    store.Load(dir.File("good.idx"), dir.File("good.mul"));
+    test::HangGuard guard(30);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string& hostile = c.index.ends_with("good.idx") ? c.data : c.index;
+        if (c.sparseSize > 0 && !MakeSparseFile(hostile, c.sparseSize)) {
+            std::cout << "skipped " << c.name << ": no sparse file of that size here\n";
+            continue;
+        }
+        try {
+            store.Load(c.index, c.data);
+            ADD_FAILURE() << "accepted";
+        } catch (const FileError& error) {
+            const std::string message = error.what();
+            EXPECT_NE(message.find(hostile), std::string::npos) << message;
+            EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+        }
+        if (c.sparseSize > 0)
+            std::filesystem::remove(hostile);
+    }
+    EXPECT_TRUE(std::ranges::equal(store.IndexImage(), good.Index));
+    EXPECT_TRUE(std::ranges::equal(store.DataImage(), good.Data));
 }
 
 } // namespace

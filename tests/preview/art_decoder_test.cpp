@@ -152,6 +152,37 @@ TEST_F(RunLengthTest, ARunReaching2048EndsTheDecoding) {
     EXPECT_EQ(FirstDifference(cut, WhiteWith({{0, 0, RgbRed}})), "");
 }
 
+TEST_F(RunLengthTest, APictureWhoseDataEndsBelowTheCanvasShowsItsTopRows) {
+    // 300 rows of one red pixel each; the file ends right after row 224, the
+    // last row that can show, so the rows below it have no data at all.
+    std::vector<ArtRow> rows(300);
+    ArtCanvas expected;
+    for (int y = 0; y < 300; ++y) {
+        rows[y] = {{static_cast<uint16_t>(y % 121), {Red}}};
+        expected.Set(y % 121, y, RgbRed);
+    }
+    std::vector<uint8_t> picture = RunLengthPicture(121, rows);
+    picture.resize(8 + 2 * 300 + 225 * (4 + 2 + 4));
+    EXPECT_EQ(FirstDifference(Draw(picture), expected), "");
+}
+
+TEST_F(RunLengthTest, ARowIsReadOnlyUntilItPassesTheRightEdge) {
+    // Row 0 fills the canvas's width and then holds a run that would end the
+    // decoding; row 1 reaches the edge and its data ends there. Neither rest
+    // can show, so neither is read.
+    std::vector<ArtRow> rows = {
+        {{0, std::vector<uint16_t>(121, Green)}, {0xFFFF, {Blue}}},
+        {{120, {Red}}, {5, {Blue}}},
+    };
+    std::vector<uint8_t> picture = RunLengthPicture(121, rows);
+    picture.resize(picture.size() - (4 + 2) - 4); // row 1's second run and its end
+    ArtCanvas expected;
+    for (int x = 0; x < 121; ++x)
+        expected.Set(x, 0, RgbGreen);
+    expected.Set(120, 1, RgbRed);
+    EXPECT_EQ(FirstDifference(Draw(picture), expected), "");
+}
+
 TEST_F(RunLengthTest, NoRowsGiveAWhiteCanvas) {
     EXPECT_EQ(FirstDifference(Draw(RunLengthPicture(10, {})), ArtCanvas{}), "");
 }
@@ -301,7 +332,8 @@ TEST_F(DrawArtFiles, OpensTheDataFileFirst) {
         {"", indexPath, "Cannot open file "},
         {artPath, missing, "Cannot open file " + missing},
         {artPath, "", "Cannot open file "},
-        {dir.Path().string(), indexPath, "Cannot open file " + dir.Path().string()},
+        {dir.Path().string(), indexPath,
+         "Cannot open file " + dir.Path().string() + ": not a regular file"},
     };
     images.WriteFiles(indexPath, artPath);
     for (const Case& c : cases) {

@@ -28,7 +28,14 @@ inline CliRun RunProgram(const TempDir& dir, const std::string& program,
 }
 
 #ifdef MORVANE_CLI
-inline CliRun RunCli(const TempDir& dir, const std::string& arguments) {
+// With a timeout, a run still going after that many seconds is killed (and its
+// Status is not 0, 1 or 2).
+inline CliRun RunCli(const TempDir& dir, const std::string& arguments,
+                     unsigned timeoutSeconds = 0) {
+    if (timeoutSeconds > 0)
+        return RunProgram(dir,
+                          "timeout -s KILL " + std::to_string(timeoutSeconds) + " " + MORVANE_CLI,
+                          arguments);
     return RunProgram(dir, MORVANE_CLI, arguments);
 }
 #endif
