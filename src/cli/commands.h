@@ -24,5 +24,7 @@ void RegisterStaticsCommands(CLI::App& app, int& status);
 void RegisterAreaCommands(CLI::App& app, int& status);
 // art
 void RegisterArtCommand(CLI::App& app, int& status);
+// render
+void RegisterRenderCommand(CLI::App& app, int& status);
 
 } // namespace morvane::cli

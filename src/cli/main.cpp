@@ -13,6 +13,7 @@ int main(int argc, char** argv) {
     RegisterStaticsCommands(app, status);
     RegisterAreaCommands(app, status);
     RegisterArtCommand(app, status);
+    RegisterRenderCommand(app, status);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {

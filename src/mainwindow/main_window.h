@@ -8,11 +8,11 @@
 #include <cstdint>
 #include <string>
 
-#include "widgets/string_grid.h"
-#include "widgets/user_messages.h"
 #include "mapdata/settings_store.h"
 #include "mapdata/statics_store.h"
 #include "preview/art_decoder.h"
+#include "widgets/string_grid.h"
+#include "widgets/user_messages.h"
 
 class QCheckBox;
 class QFrame;
@@ -141,6 +141,10 @@ public:
     // Shows the about box first (FormShow) on the first showing; FormActivate
     // follows once, when the window first becomes active.
     void setVisible(bool visible) override;
+
+signals:
+    // Ctrl+M: the user asks for the map window.
+    void MapRequested();
 
 protected:
     void changeEvent(QEvent* event) override;
