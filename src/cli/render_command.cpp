@@ -33,13 +33,13 @@ CellArea ChosenArea(const RenderOptions& options, const MapGeometry& map) {
     const CellArea area{
         static_cast<uint32_t>(options.Area[0]), static_cast<uint32_t>(options.Area[2]),
         static_cast<uint32_t>(options.Area[1]), static_cast<uint32_t>(options.Area[3])};
-    if (area.Left > area.Right || area.Top > area.Bottom)
+    if (!map.IsInside(area.Left, area.Top) || !map.IsInside(area.Right, area.Bottom))
+        throw CommandFailed("the area reaches outside the map (" + MapBoundsText(map) + ")");
+    if (!IsInsideMap(area, map))
         throw CommandFailed(
             "the area " + std::to_string(options.Area[0]) + " " + std::to_string(options.Area[1]) +
             " " + std::to_string(options.Area[2]) + " " + std::to_string(options.Area[3]) +
             " is empty: X1 must not exceed X2, nor Y1 Y2");
-    if (!IsInsideMap(area, map))
-        throw CommandFailed("the area reaches outside the map (" + MapBoundsText(map) + ")");
     return area;
 }
 

@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "mapdata/statics_store.h"
 #include "overview/map_view.h"
@@ -20,7 +21,9 @@ namespace morvane {
 namespace {
 
 const QSize FirstSize(800, 600);
-const QSize SmallestSize(320, 240);
+const QSize SmallestSize(480, 360);
+// The message's width: wrapped at a fixed width, a label knows its height.
+constexpr int MessageWidth = 440;
 
 QString NeedsColorsText() {
     return TMapWindow::tr(
@@ -47,7 +50,7 @@ TMapWindow::TMapWindow(const StaticsStore& store, TDaten& settings, UserMessages
     Message->setObjectName("Message");
     Message->setWordWrap(true);
     Message->setAlignment(Qt::AlignCenter);
-    Message->setMaximumWidth(460);
+    Message->setFixedWidth(MessageWidth);
     OptionsButton = new QPushButton(tr("&Options..."), this);
     OptionsButton->setObjectName("OptionsButton");
     Progress = new QProgressBar(this);
@@ -272,9 +275,18 @@ void TMapWindow::RestoreGeometry() {
         lastSaved_ = saved;
         return;
     }
-    resize(FirstSize);
-    if (const QWidget* owner = parentWidget())
-        move(owner->frameGeometry().center() - rect().center());
+    // First beside the main window, on its right, covering as little of it as
+    // the screen allows.
+    const QWidget* owner = parentWidget();
+    const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return resize(FirstSize);
+    const QRect room = screen->availableGeometry();
+    const QSize size = FirstSize.boundedTo(room.size() - QSize(16, 48));
+    const QRect beside = owner ? owner->frameGeometry() : room;
+    const int left = std::clamp(beside.right() + 8, room.left(), room.right() - size.width() - 8);
+    const int top = std::clamp(beside.top(), room.top(), room.bottom() - size.height() - 40);
+    setGeometry(QRect(QPoint(std::max(left, room.left()), std::max(top, room.top())), size));
 }
 
 void TMapWindow::SaveGeometry() {

@@ -238,7 +238,8 @@ private slots:
         {
             TMapWindow map(store, settings, messages);
             map.ShowMap();
-            QCOMPARE(map.size(), QSize(800, 600));
+            // The first time: on the screen, at the size it can take.
+            QVERIFY(QGuiApplication::primaryScreen()->availableGeometry().contains(map.geometry()));
             map.setGeometry(place);
             map.hide();
         }
