@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "mapdata/atomic_file.h"
 #include "mapdata/byte_reader.h"
+#include "mapdata/file_reading.h"
 #include "mapdata/statics_format.h"
 
 namespace morvane {
@@ -72,7 +72,13 @@ uint16_t ItemColors::Resolve(uint16_t graphic) {
 }
 
 ItemColors ReadRadarColors(const std::string& path) {
-    return ItemColors::FromRadarColors(ReadWholeFile(path));
+    // Only the entries up to the last item graphic mean anything: a longer
+    // file is read no further.
+    constexpr uint64_t usefulBytes = (uint64_t{RadarItemBase} + 0x10000) * 2;
+    ReadableFile file(path);
+    ByteBuffer bytes(std::min(file.Size(), usefulBytes));
+    file.ReadAt(0, bytes);
+    return ItemColors::FromRadarColors(bytes);
 }
 
 ItemColors ArtMeanColors(const std::string& artPath, const std::string& artIndexPath) {

@@ -230,7 +230,7 @@ private slots:
     }
 
     void remembersItsPlaceInSectionMap() {
-        const QRect place(40, 50, 420, 330);
+        const QRect place(40, 50, 520, 380);
         TempDir dir;
         TDaten settings(dir.Path().string());
         RecordingMessages messages;
