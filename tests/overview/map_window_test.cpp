@@ -34,7 +34,7 @@ struct MapFixture {
     explicit MapFixture(bool radarColors = true) {
         StaticsBuilder statics;
         statics.Block(TownBlock, {{1, 0, 0, 0, 0}, {2, 3, 4, 5, 0}});
-        statics.Block(BlockNumber(6143, 4095), {{2, 7, 7, 0, 0}});
+        statics.Block(FirstMap.BlockNumber(6143, 4095), {{2, 7, 7, 0, 0}});
         if (radarColors) {
             const std::string radar = Main.Dir.File("radarcol.mul");
             WriteBytes(radar, RadarFile({{1, Brown}, {2, Blue}}, 2));

@@ -30,29 +30,29 @@ StaticRecord Item(uint16_t graphic, uint8_t x, uint8_t y, int8_t z) {
 }
 
 // A 16 x 24 map: two block columns, three block rows.
-SmallMap HandWorkedMap() {
-    SmallMap map(16, 24);
-    map.At(0, 0,
-           {
-               Item(1, 0, 0, 5),
-               Item(2, 0, 0, 5), // a tie: the later record shows
-               Item(2, 1, 0, 5),
-               Item(1, 1, 0, 5), // the same, the other way round
-               Item(3, 2, 0, 5),
-               Item(1, 2, 0, -5), // -5 is below 5 (byte 0xFB)
-               Item(3, 3, 0, -128),
-               Item(4, 3, 0, -1), // the lowest and the highest negative
-               Item(9, 4, 0, 100),
-               Item(1, 4, 0, 0), // no colour: passed over
-               Item(9, 5, 0, 0), // nothing shows: black
-               Item(5, 6, 0, 0), // bit 15 dropped
-               Item(3, 8, 0, 127),
-               Item(3, 0, 8, 127), // no cell of this block
-               Item(4, 7, 7, 127),
-               Item(3, 7, 7, -128),
-           });
-    map.At(8, 16, {Item(1, 0, 0, 0), Item(3, 7, 7, 0)}); // the last block: first and last cell
-    map.At(8, 0, {Item(2, 0, 3, 0)});
+StaticsBuilder HandWorkedMap() {
+    StaticsBuilder map(MapGeometry{16, 24});
+    At(map, 0, 0,
+       {
+           Item(1, 0, 0, 5),
+           Item(2, 0, 0, 5), // a tie: the later record shows
+           Item(2, 1, 0, 5),
+           Item(1, 1, 0, 5), // the same, the other way round
+           Item(3, 2, 0, 5),
+           Item(1, 2, 0, -5), // -5 is below 5 (byte 0xFB)
+           Item(3, 3, 0, -128),
+           Item(4, 3, 0, -1), // the lowest and the highest negative
+           Item(9, 4, 0, 100),
+           Item(1, 4, 0, 0), // no colour: passed over
+           Item(9, 5, 0, 0), // nothing shows: black
+           Item(5, 6, 0, 0), // bit 15 dropped
+           Item(3, 8, 0, 127),
+           Item(3, 0, 8, 127), // no cell of this block
+           Item(4, 7, 7, 127),
+           Item(3, 7, 7, -128),
+       });
+    At(map, 8, 16, {Item(1, 0, 0, 0), Item(3, 7, 7, 0)}); // the last block: first and last cell
+    At(map, 8, 0, {Item(2, 0, 3, 0)});
     return map;
 }
 
@@ -84,9 +84,9 @@ std::string Describe(const std::vector<uint16_t>& pixels, uint32_t width) {
 }
 
 TEST(OverviewRender, EachCellShowsItsHighestColouredItem) {
-    const SmallMap map = HandWorkedMap();
+    const StaticsBuilder map = HandWorkedMap();
     ItemColors colors = ItemColors::FromRadarColors(Radar);
-    const std::vector<uint16_t> pixels = RenderArea(map.View(), colors, WholeMap(map.Map));
+    const std::vector<uint16_t> pixels = RenderArea(ViewOfImages(map), colors, WholeMap(map.Map));
     ASSERT_EQ(pixels.size(), 16u * 24u);
 
     std::vector<uint16_t> expected(16 * 24, 0);
@@ -100,15 +100,15 @@ TEST(OverviewRender, EachCellShowsItsHighestColouredItem) {
 }
 
 TEST(OverviewRender, AnAreaIsTheSameCellsAsTheWholeMap) {
-    const SmallMap map = HandWorkedMap();
+    const StaticsBuilder map = HandWorkedMap();
     ItemColors colors = ItemColors::FromRadarColors(Radar);
-    const std::vector<uint16_t> whole = RenderArea(map.View(), colors, WholeMap(map.Map));
+    const std::vector<uint16_t> whole = RenderArea(ViewOfImages(map), colors, WholeMap(map.Map));
     const CellArea areas[] = {
         {0, 0, 0, 0},    {15, 23, 15, 23}, {7, 7, 8, 8},    {3, 5, 12, 17},
         {0, 23, 15, 23}, {15, 0, 15, 23},  {8, 16, 15, 23}, {0, 0, 15, 23},
     };
     for (const CellArea& area : areas) {
-        const std::vector<uint16_t> pixels = RenderArea(map.View(), colors, area);
+        const std::vector<uint16_t> pixels = RenderArea(ViewOfImages(map), colors, area);
         ASSERT_EQ(pixels.size(), area.CellCount());
         for (uint32_t y = area.Top; y <= area.Bottom; ++y)
             for (uint32_t x = area.Left; x <= area.Right; ++x)
@@ -120,28 +120,28 @@ TEST(OverviewRender, AnAreaIsTheSameCellsAsTheWholeMap) {
 }
 
 TEST(OverviewRender, RefusesAnAreaOutsideTheMap) {
-    const SmallMap map = HandWorkedMap();
+    const StaticsBuilder map = HandWorkedMap();
     ItemColors colors = ItemColors::FromRadarColors(Radar);
     const CellArea outside[] = {{0, 0, 16, 23}, {0, 0, 15, 24}, {5, 0, 4, 23}, {0, 9, 15, 8}};
     for (const CellArea& area : outside) {
         EXPECT_FALSE(IsInsideMap(area, map.Map));
         std::vector<uint16_t> pixels(16 * 25);
-        EXPECT_THROW(RenderArea(map.View(), colors, area, pixels), std::invalid_argument);
+        EXPECT_THROW(RenderArea(ViewOfImages(map), colors, area, pixels), std::invalid_argument);
     }
     std::vector<uint16_t> tooSmall(16 * 24 - 1);
-    EXPECT_THROW(RenderArea(map.View(), colors, WholeMap(map.Map), tooSmall),
+    EXPECT_THROW(RenderArea(ViewOfImages(map), colors, WholeMap(map.Map), tooSmall),
                  std::invalid_argument);
 }
 
 TEST(OverviewRender, BrokenEntriesDrawOnlyTheirWholeRecordsInside) {
-    SmallMap map(16, 24);
-    map.At(0, 0, {Item(1, 1, 1, 0), Item(3, 2, 2, 0)});
+    StaticsBuilder map(MapGeometry{16, 24});
+    At(map, 0, 0, {Item(1, 1, 1, 0), Item(3, 2, 2, 0)});
     // Block 1 points at the last record and one byte past the end; block 2
     // at a Length of 10: one whole record and three stray bytes.
-    map.SetEntry(1, 7, 8);
-    map.SetEntry(2, 0, 10);
+    map.Entry(1, 7, 8);
+    map.Entry(2, 0, 10);
     ItemColors colors = ItemColors::FromRadarColors(Radar);
-    const std::vector<uint16_t> pixels = RenderArea(map.View(), colors, WholeMap(map.Map));
+    const std::vector<uint16_t> pixels = RenderArea(ViewOfImages(map), colors, WholeMap(map.Map));
     EXPECT_EQ(pixels[1 * 16 + 1], Red);
     EXPECT_EQ(pixels[2 * 16 + 2], Blue);
     EXPECT_EQ(pixels[(8 + 2) * 16 + 2], Blue) << "block 1: its one whole record";
@@ -239,11 +239,12 @@ TEST(ArtMeanColors, TheMeanOfThePaintedPixels) {
 
 TEST(ArtMeanColors, EachGraphicIsDecodedOnce) {
     auto art = FromArt(FallbackArt());
-    SmallMap map(16, 16);
-    map.At(0, 0, {Item(1, 0, 0, 0), Item(1, 1, 0, 0), Item(3, 2, 0, 0), Item(2, 2, 0, -1)});
-    map.At(8, 8, {Item(1, 7, 7, 0), Item(3, 6, 6, 0)});
+    StaticsBuilder map(MapGeometry{16, 16});
+    At(map, 0, 0, {Item(1, 0, 0, 0), Item(1, 1, 0, 0), Item(3, 2, 0, 0), Item(2, 2, 0, -1)});
+    At(map, 8, 8, {Item(1, 7, 7, 0), Item(3, 6, 6, 0)});
 
-    const std::vector<uint16_t> pixels = RenderArea(map.View(), art->Colors, WholeMap(map.Map));
+    const std::vector<uint16_t> pixels =
+        RenderArea(ViewOfImages(map), art->Colors, WholeMap(map.Map));
     EXPECT_EQ(pixels[0], Rgb15(21, 0, 10));
     EXPECT_EQ(pixels[1], Rgb15(21, 0, 10));
     EXPECT_EQ(pixels[2], Rgb15(0, 31, 0)) << "graphic 3 has no picture: the green below shows";
@@ -252,12 +253,12 @@ TEST(ArtMeanColors, EachGraphicIsDecodedOnce) {
 
     const int reads = art->Reads;
     EXPECT_GT(reads, 0);
-    RenderArea(map.View(), art->Colors, WholeMap(map.Map));
+    RenderArea(ViewOfImages(map), art->Colors, WholeMap(map.Map));
     EXPECT_EQ(art->Reads, reads) << "colours are kept, not decoded again";
 }
 
 TEST(BlockColors, TheHighestItemOfTheBlock) {
-    SmallMap map(16, 24);
+    StaticsBuilder map(MapGeometry{16, 24});
     map.Block(0, {Item(1, 0, 0, 10), Item(2, 7, 7, 10), Item(3, 3, 3, 9)});  // tie: the later
     map.Block(1, {Item(3, 0, 0, -1), Item(9, 1, 1, 50), Item(1, 5, 5, -2)}); // no colour passed
     map.Block(2, {Item(9, 0, 0, 0)});                                        // nothing shows
@@ -265,33 +266,35 @@ TEST(BlockColors, TheHighestItemOfTheBlock) {
     ItemColors colors = ItemColors::FromRadarColors(Radar);
     const std::vector<uint16_t> expected = {Green, Blue, 0, 0, 0, Red};
     for (uint32_t block = 0; block < map.Map.BlockCount(); ++block)
-        EXPECT_EQ(BlockColor(map.View(), colors, block), expected[block]) << "block " << block;
+        EXPECT_EQ(BlockColor(ViewOfImages(map), colors, block), expected[block])
+            << "block " << block;
 
     std::atomic<bool> stop = false;
     uint32_t lastDone = 0, lastTotal = 0;
-    auto all = RenderBlockColors(map.View(), colors, stop, [&](uint32_t done, uint32_t total) {
-        lastDone = done;
-        lastTotal = total;
-    });
+    auto all =
+        RenderBlockColors(ViewOfImages(map), colors, stop, [&](uint32_t done, uint32_t total) {
+            lastDone = done;
+            lastTotal = total;
+        });
     ASSERT_TRUE(all.has_value());
     EXPECT_EQ(*all, expected);
     EXPECT_EQ(lastDone, 2u);
     EXPECT_EQ(lastTotal, 2u);
 
     stop = true;
-    EXPECT_FALSE(RenderBlockColors(map.View(), colors, stop).has_value());
+    EXPECT_FALSE(RenderBlockColors(ViewOfImages(map), colors, stop).has_value());
 }
 
 TEST(BlockColorsJob, WorksOnItsOwnCopyAndHandsTheColoursBack) {
     auto art = FromArt(FallbackArt());
-    SmallMap map(16, 24);
+    StaticsBuilder map(MapGeometry{16, 24});
     map.Block(0, {Item(1, 0, 0, 0)});
     map.Block(4, {Item(2, 0, 0, 0), Item(3, 1, 1, 5)});
     std::atomic<int> finishedCalls = 0;
-    auto job = std::make_unique<BlockColorsJob>(map.View(), std::move(art->Colors),
+    auto job = std::make_unique<BlockColorsJob>(ViewOfImages(map), std::move(art->Colors),
                                                 [&finishedCalls] { ++finishedCalls; });
     // The job has its own copy: the editor may change the images meanwhile.
-    map.SetEntry(0, NoValue, NoValue);
+    map.Entry(0, NoValue, NoValue);
     while (!job->IsFinished())
         std::this_thread::yield();
     EXPECT_EQ(job->Done(), job->Total());

@@ -27,10 +27,10 @@ protected:
     void SetUp() override {
         StaticsBuilder statics;
         // Block 95,945 (X 1496-1503, Y 1608-1615) and its neighbour to the right.
-        statics.Block(BlockNumber(1496, 1608),
+        statics.Block(FirstMap.BlockNumber(1496, 1608),
                       {{1, 0, 0, 0, 0}, {2, 0, 0, -3, 0}, {1, 7, 7, 0, 0}, {2, 3, 4, 20, 0}});
-        statics.Block(BlockNumber(1504, 1608), {{2, 0, 0, 0, 0}});
-        statics.Block(BlockNumber(6143, 4095), {{1, 7, 7, 0, 0}});
+        statics.Block(FirstMap.BlockNumber(1504, 1608), {{2, 0, 0, 0, 0}});
+        statics.Block(FirstMap.BlockNumber(6143, 4095), {{1, 7, 7, 0, 0}});
         statics.WriteFiles(index, data);
         const std::vector<uint8_t> radar = RadarFile({{1, Brown}, {2, Blue}}, 2);
         WriteBytes(radarcol, radar);
@@ -65,14 +65,27 @@ TEST_F(RenderCommand, WritesTheAreaOnePixelPerCell) {
     EXPECT_EQ(picture.pixel(7, 0), qRgb(0, 0, 0));
 }
 
-TEST_F(RenderCommand, WithoutAnAreaWritesTheWholeMap) {
-    CliRun run = RunCli(dir, "render " + Statics() + " --radarcol " + radarcol + " --out " + out);
+TEST_F(RenderCommand, WithoutAnAreaWritesTheWholeMapOfItsSize) {
+    // A map of 1448 x 1448 cells (the size its index file gives).
+    StaticsBuilder square(MapGeometry{1448, 1448});
+    At(square, 1447, 1447, {{1, 7, 7, 0, 0}});
+    At(square, 0, 0, {{2, 0, 0, 0, 0}});
+    square.WriteFiles(dir.File("staidx4.mul"), dir.File("statics4.mul"));
+    CliRun run =
+        RunCli(dir, "render --index " + dir.File("staidx4.mul") + " --data " +
+                        dir.File("statics4.mul") + " --radarcol " + radarcol + " --out " + out);
     ASSERT_EQ(run.Status, 0) << run.Err;
     const QImage picture = Written();
-    ASSERT_EQ(picture.size(), QSize(6144, 4096));
-    EXPECT_EQ(picture.pixel(1503, 1615), BrownOnScreen);
-    EXPECT_EQ(picture.pixel(6143, 4095), BrownOnScreen) << "the last cell";
-    EXPECT_EQ(picture.pixel(0, 0), qRgb(0, 0, 0));
+    ASSERT_EQ(picture.size(), QSize(1448, 1448));
+    EXPECT_EQ(picture.pixel(1447, 1447), BrownOnScreen) << "the last cell";
+    EXPECT_EQ(picture.pixel(0, 0), qRgb(0, 0, 255));
+    EXPECT_EQ(picture.pixel(1, 0), qRgb(0, 0, 0));
+
+    run = RunCli(dir, "render --index " + dir.File("staidx4.mul") + " --data " +
+                          dir.File("statics4.mul") + " --radarcol " + radarcol + " --out " + out +
+                          " --area 0 1448 0 10");
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_NE(run.Err.find("X 0 to 1447, Y 0 to 1447"), std::string::npos) << run.Err;
 }
 
 TEST_F(RenderCommand, TakesColoursFromTheArtWithoutARadarColourFile) {
