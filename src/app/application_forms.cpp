@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QStyleFactory>
 
 namespace morvane {
@@ -19,8 +21,29 @@ void ApplyClassicLook() {
 TApplicationForms::TApplicationForms(UserMessages& messages)
     : Form1(Daten, messages), Form2(Daten, messages, &Form1), Daten(),
       Form4(Daten, messages, &Form1), Form5(Form1.Store(), Daten, messages, &Form1),
-      Form6(Form1.Store(), Daten, messages, &Form1), Form7(&Form1) {
+      Form6(Form1.Store(), Daten, messages, &Form1), Form7(&Form1),
+      MapWindow(Form1.Store(), Daten, messages, &Form1) {
     Form1.ConnectDialogs(&Form2, &Form4, &Form5, &Form6, &Form7);
+    ConnectMapWindow(Form1, MapWindow);
+}
+
+void ConnectMapWindow(TForm1& main, TMapWindow& map) {
+    QObject::connect(&main, &TForm1::MapRequested, &map, &TMapWindow::ShowMap);
+    // After Load's own handler, which was connected first.
+    QObject::connect(main.Button20, &QPushButton::clicked, &map, &TMapWindow::StaticsReloaded);
+    auto position = [&main, &map] { map.SetPosition(main.Edit1->text(), main.Edit2->text()); };
+    QObject::connect(main.Edit1, &QLineEdit::textChanged, &map, position);
+    QObject::connect(main.Edit2, &QLineEdit::textChanged, &map, position);
+    position();
+    QObject::connect(&map, &TMapWindow::CellChosen, &main, [&main](uint32_t x, uint32_t y) {
+        main.Edit1->setText(QString::number(x));
+        main.Edit2->setText(QString::number(y));
+        main.Button2->click();
+    });
+    QObject::connect(&map, &TMapWindow::OptionsRequested, &main, [&main, &map] {
+        main.Button5->click();
+        map.ShowMap();
+    });
 }
 
 } // namespace morvane

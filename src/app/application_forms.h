@@ -1,9 +1,9 @@
 #pragma once
 // The objects the program creates at start-up, in the order they come to
 // life: the main window, the options dialog, the settings store, the filter
-// dialog, the area cleaner, the area export dialog and the about box. They
-// live until the program ends and reach each other only through the
-// references handed over here.
+// dialog, the area cleaner, the area export dialog, the about box and the map
+// window. They live until the program ends and reach each other only through
+// the references handed over here.
 
 #include "areatools/area_cleaner_dialog.h"
 #include "areatools/area_export_dialog.h"
@@ -12,6 +12,7 @@
 #include "mainwindow/filter_dialog.h"
 #include "mainwindow/main_window.h"
 #include "mapdata/settings_store.h"
+#include "overview/map_window.h"
 
 namespace morvane {
 
@@ -36,6 +37,13 @@ public:
     TForm5 Form5;
     TForm6 Form6;
     TForm7 Form7;
+    // Opened with Ctrl+M from the main window.
+    TMapWindow MapWindow;
 };
+
+// The map window follows the main window: Ctrl+M opens it, it outlines the
+// block of the position fields and is drawn again after a Load; a click on it
+// fills the position fields and runs "Search"; its "Options" opens the dialog.
+void ConnectMapWindow(TForm1& main, TMapWindow& map);
 
 } // namespace morvane

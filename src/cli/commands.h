@@ -26,5 +26,7 @@ void RegisterAreaCommands(CLI::App& app, int& status);
 void RegisterScriptCommands(CLI::App& app, int& status);
 // art
 void RegisterArtCommand(CLI::App& app, int& status);
+// render
+void RegisterRenderCommand(CLI::App& app, int& status);
 
 } // namespace morvane::cli

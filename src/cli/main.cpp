@@ -14,6 +14,7 @@ int main(int argc, char** argv) {
     RegisterAreaCommands(app, status);
     RegisterScriptCommands(app, status);
     RegisterArtCommand(app, status);
+    RegisterRenderCommand(app, status);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {

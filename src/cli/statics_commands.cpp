@@ -9,6 +9,7 @@
 #include "cli/statics_options.h"
 #include "mainwindow/block_listing.h"
 #include "mapdata/settings_store.h"
+#include "overview/sample_radar_colors.h"
 #include "preview/sample_art.h"
 
 namespace morvane::cli {
@@ -77,8 +78,11 @@ int RunSample(const std::string& directory) {
     SampleArtPaths art = WriteSampleArt(folder, SampleGraphics);
     settings.WriteString("Files", "Artidx", art.Index);
     settings.WriteString("Files", "Art", art.Data);
+    const std::string radarColors = WriteSampleRadarColors(folder, SampleGraphics);
+    settings.WriteString("Files", "Radarcol", radarColors);
     std::cout << "wrote " << statics.Index << "\nwrote " << statics.Data << "\nwrote " << art.Index
-              << "\nwrote " << art.Data << "\nwrote " << settings.SettingsFile.FileName() << "\n";
+              << "\nwrote " << art.Data << "\nwrote " << radarColors << "\nwrote "
+              << settings.SettingsFile.FileName() << "\n";
     return ExitSuccess;
 }
 

@@ -111,6 +111,8 @@ void TForm1::BuildControls() {
     Button8 = MakeButton(Panel1, "Button8", "", QRect(186, 8, 17, 12));
     Button9 = MakeButton(Panel1, "Button9", "", QRect(110, 24, 17, 12));
     Button2 = MakeButton(Panel1, "Button2", "Search", QRect(128, 22, 57, 17));
+    Button2->setToolTip(tr("List the items of the block at this position\n"
+                           "(Ctrl+M shows the map: a click there searches that cell)"));
     Button10 = MakeButton(Panel1, "Button10", "", QRect(186, 24, 17, 12));
     Button12 = MakeButton(Panel1, "Button12", "", QRect(110, 40, 17, 12));
     Button11 = MakeButton(Panel1, "Button11", "", QRect(148, 40, 17, 12));
@@ -198,6 +200,8 @@ void TForm1::BuildControls() {
 }
 
 void TForm1::ConnectHandlers() {
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_M), this), &QShortcut::activated, this,
+            &TForm1::MapRequested);
     connect(Edit1, &QLineEdit::textChanged, this, Guarded(messages_, this, &TForm1::Edit1Change));
     connect(Edit2, &QLineEdit::textChanged, this, Guarded(messages_, this, &TForm1::Edit2Change));
     connect(CheckBox1, &QCheckBox::toggled, this,

@@ -151,6 +151,10 @@ public:
     // the error box lists what refused the import.
     void ImportScript(const QString& path);
 
+signals:
+    // Ctrl+M: the user asks for the map window.
+    void MapRequested();
+
 protected:
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

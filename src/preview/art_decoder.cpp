@@ -165,7 +165,7 @@ bool DecodeArt(ArtSource& data, ArtSource& index, int32_t entry, ArtCanvas& canv
                               : DecodeTile(data, offset, *picture);
     if (!complete)
         return false;
-    canvas.Pixels = picture->Pixels;
+    canvas = *picture;
     return true;
 }
 

@@ -10,6 +10,7 @@
 // right edge. The work is bounded by the canvas, whatever the file holds.
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -20,19 +21,28 @@
 namespace morvane {
 
 // The preview bitmap: 24-bit colours red + green * 256 + blue * 65536, row by row.
+// Painted marks the pixels a picture set, as opposed to the white background
+// (the map overview averages only those).
 struct ArtCanvas {
     static constexpr int Width = 121;
     static constexpr int Height = 225;
     std::array<uint32_t, Width * Height> Pixels{};
+    std::bitset<Width * Height> Painted;
 
     ArtCanvas() { Pixels.fill(0xFFFFFF); }
     uint32_t At(int x, int y) const { return Pixels[static_cast<size_t>(y) * Width + x]; }
     // Sets one pixel; a pixel outside the canvas is dropped.
     void Set(int64_t x, int64_t y, uint32_t color) {
-        if (x >= 0 && x < Width && y >= 0 && y < Height)
-            Pixels[static_cast<size_t>(y) * Width + static_cast<size_t>(x)] = color;
+        if (x >= 0 && x < Width && y >= 0 && y < Height) {
+            const size_t at = static_cast<size_t>(y) * Width + static_cast<size_t>(x);
+            Pixels[at] = color;
+            Painted.set(at);
+        }
     }
-    void Clear() { Pixels.fill(0xFFFFFF); }
+    void Clear() {
+        Pixels.fill(0xFFFFFF);
+        Painted.reset();
+    }
 };
 
 // Canvas colours.

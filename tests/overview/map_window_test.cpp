@@ -1,0 +1,279 @@
+// The map window beside the real main window, offscreen: the first picture,
+// the outline, a click that searches, dragging and zooming, redrawn blocks,
+// what it says without colours, and the place it remembers.
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWheelEvent>
+
+#include "../mainwindow/editor_fixture.h"
+#include "app/application_forms.h"
+#include "overview/map_view.h"
+#include "overview/map_window.h"
+#include "overview/overview_image.h"
+#include "overview_fixture.h"
+
+using namespace morvane;
+using namespace morvane::test;
+
+namespace {
+
+constexpr uint16_t Brown = Rgb15(16, 8, 1);
+constexpr uint16_t Blue = Rgb15(0, 0, 31);
+constexpr uint32_t TownBlock = 187 * 512 + 201; // X 1496-1503, Y 1608-1615
+
+// The main window with statics loaded and a map window connected to it.
+struct MapFixture {
+    Editor Main;
+    TMapWindow Map{Main.Form->Store(), Main.Daten, Main.Messages};
+
+    explicit MapFixture(bool radarColors = true) {
+        StaticsBuilder statics;
+        statics.Block(TownBlock, {{1, 0, 0, 0, 0}, {2, 3, 4, 5, 0}});
+        statics.Block(FirstMap.BlockNumber(6143, 4095), {{2, 7, 7, 0, 0}});
+        if (radarColors) {
+            const std::string radar = Main.Dir.File("radarcol.mul");
+            WriteBytes(radar, RadarFile({{1, Brown}, {2, Blue}}, 2));
+            Main.Daten.WriteString("Files", "Radarcol", radar);
+        }
+        ConnectMapWindow(*Main.Form, Map);
+        Main.Load(statics);
+    }
+
+    TMapView& View() { return *Map.MapView; }
+    // The colour drawn for a cell, as the screen image holds it.
+    QRgb Drawn(QPoint cell) {
+        return View().Screen().pixel(View().ScreenRectOf(cell).topLeft()) & 0xFFFFFF;
+    }
+    void ShowAndWait() {
+        Map.ShowMap();
+        QTRY_VERIFY_WITH_TIMEOUT(Map.HasPicture(), 20000);
+        View().viewport()->repaint();
+    }
+    // Zooms in to 4 screen pixels per cell around the cell.
+    void ZoomInOn(QPoint cell) {
+        View().SetZoomLevel(TMapView::NearestZoom, QPoint(0, 0));
+        View().CenterOn(cell);
+        View().viewport()->repaint();
+    }
+};
+
+QRgb Screen(uint16_t color) {
+    return ScreenColor(color) & 0xFFFFFF;
+}
+
+} // namespace
+
+class MapWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void drawsTheMapAtOneToEightFirst() {
+        MapFixture fixture;
+        fixture.Map.ShowMap();
+        QVERIFY(fixture.Map.isVisible());
+        QCOMPARE(fixture.Map.windowTitle(), QString("Map"));
+        QVERIFY(fixture.Map.IsDrawing() || fixture.Map.HasPicture());
+        QTRY_VERIFY_WITH_TIMEOUT(fixture.Map.HasPicture(), 20000);
+        QVERIFY(!fixture.Map.Progress->isVisible());
+        fixture.View().viewport()->repaint();
+
+        QCOMPARE(fixture.View().ZoomLevel(), -3);
+        // One screen pixel per block: the block's highest item.
+        QCOMPARE(fixture.Drawn(QPoint(1496, 1608)), Screen(Blue));
+        QCOMPARE(fixture.Drawn(QPoint(6143, 4095)), Screen(Blue));
+        QCOMPARE(fixture.Drawn(QPoint(1488, 1608)), qRgb(0, 0, 0) & 0xFFFFFF);
+
+        // Closer in, cell by cell.
+        fixture.ZoomInOn(QPoint(1496, 1608));
+        QCOMPARE(fixture.View().ZoomLevel(), 2);
+        QCOMPARE(fixture.View().ScreenRectOf(QPoint(1496, 1608)).size(), QSize(4, 4));
+        QCOMPARE(fixture.Drawn(QPoint(1496, 1608)), Screen(Brown));
+        QCOMPARE(fixture.Drawn(QPoint(1499, 1612)), Screen(Blue));
+        QCOMPARE(fixture.Drawn(QPoint(1497, 1608)), qRgb(0, 0, 0) & 0xFFFFFF);
+        QVERIFY(fixture.Main.Messages.Errors.isEmpty());
+    }
+
+    void outlinesTheBlockOfThePositionFields() {
+        MapFixture fixture;
+        fixture.ShowAndWait();
+        fixture.Main.Form->Edit1->setText("1500");
+        fixture.Main.Form->Edit2->setText("1610");
+        QCOMPARE(fixture.View().MarkedCell(), std::optional(QPoint(1500, 1610)));
+        fixture.Main.Form->Edit1->setText("-8");
+        QCOMPARE(fixture.View().MarkedCell(), std::nullopt);
+        fixture.Main.Form->Edit1->setText("6143");
+        fixture.Main.Form->Edit2->setText("4096");
+        QCOMPARE(fixture.View().MarkedCell(), std::nullopt);
+        fixture.Main.Form->Edit2->setText("4095");
+        QCOMPARE(fixture.View().MarkedCell(), std::optional(QPoint(6143, 4095)));
+
+        // The outline is drawn around the block, not into the picture.
+        fixture.Main.Form->Edit1->setText("1496");
+        fixture.Main.Form->Edit2->setText("1608");
+        fixture.ZoomInOn(QPoint(1500, 1612));
+        const QImage shown = fixture.View().viewport()->grab().toImage();
+        const QRect block(fixture.View().ScreenRectOf(QPoint(1496, 1608)).topLeft(), QSize(32, 32));
+        QCOMPARE(shown.pixel(block.left() - 1, block.center().y()) & 0xFFFFFF,
+                 qRgb(255, 230, 0) & 0xFFFFFF);
+        QCOMPARE(shown.pixel(block.right() + 1, block.center().y()) & 0xFFFFFF,
+                 qRgb(255, 230, 0) & 0xFFFFFF);
+        QCOMPARE(shown.pixel(block.topLeft()) & 0xFFFFFF, Screen(Brown));
+    }
+
+    void aClickSearchesThatCellADragDoesNot() {
+        MapFixture fixture;
+        fixture.ShowAndWait();
+        fixture.ZoomInOn(QPoint(1499, 1612));
+        QWidget* viewport = fixture.View().viewport();
+        const QPoint at = fixture.View().ScreenRectOf(QPoint(1499, 1612)).center();
+        const auto before = fixture.Main.Log().size();
+        QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, at);
+        QCOMPARE(fixture.Main.Form->Edit1->text(), QString("1499"));
+        QCOMPARE(fixture.Main.Form->Edit2->text(), QString("1612"));
+        QVERIFY(fixture.Main.LogSince(before).contains("BlockNumber : 95945"));
+        QCOMPARE(fixture.Main.Form->StringGrid1->RowCount(), 3);
+        QCOMPARE(fixture.Main.Cell(1, 2), QString("1499"));
+        QCOMPARE(fixture.View().MarkedCell(), std::optional(QPoint(1499, 1612)));
+
+        // Dragging pans and searches nothing.
+        const int scrolled = fixture.View().horizontalScrollBar()->value();
+        QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, at);
+        QMouseEvent move(QEvent::MouseMove, at + QPoint(40, 0),
+                         viewport->mapToGlobal(at + QPoint(40, 0)), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+        QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, at + QPoint(40, 0));
+        QCOMPARE(fixture.View().horizontalScrollBar()->value(), scrolled - 40);
+        QCOMPARE(fixture.Main.Form->Edit1->text(), QString("1499"));
+        QCOMPARE(fixture.Main.LogSince(before).count("BlockNumber : 95945"), 1);
+    }
+
+    void theWheelZoomsAroundThePointer() {
+        MapFixture fixture;
+        fixture.ShowAndWait();
+        TMapView& view = fixture.View();
+        const QPoint at = view.ScreenRectOf(QPoint(1496, 1608)).topLeft();
+        const std::optional<QPoint> under = view.CellAt(at);
+        QVERIFY(under.has_value());
+        for (int level = -2; level <= TMapView::NearestZoom + 1; ++level) {
+            QWheelEvent wheel(at, view.viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(view.viewport(), &wheel);
+            QCOMPARE(view.ZoomLevel(), std::min(level, int{TMapView::NearestZoom}));
+            // The cell under the pointer stays there (to the precision of the coarser zoom).
+            const std::optional<QPoint> now = view.CellAt(at);
+            QVERIFY(now.has_value());
+            QVERIFY2((*now - *under).manhattanLength() <= 16,
+                     qPrintable(QString("%1,%2").arg(now->x()).arg(now->y())));
+        }
+        QVERIFY(fixture.Map.StatusLine->text().contains("4:1"));
+    }
+
+    void redrawsTheBlocksThatChange() {
+        MapFixture fixture;
+        fixture.ShowAndWait();
+        fixture.ZoomInOn(QPoint(1499, 1612));
+        QCOMPARE(fixture.Drawn(QPoint(1499, 1612)), Screen(Blue));
+        // Patch the block down to its first item, as the editor does.
+        fixture.Main.SearchAt("1499", "1612");
+        fixture.Main.Form->StringGrid1->SetCells(5, 2, "YES");
+        fixture.Main.Form->Button1->click();
+        fixture.Map.BlocksChanged(std::vector<uint32_t>{TownBlock});
+        QCOMPARE(fixture.Drawn(QPoint(1499, 1612)), qRgb(0, 0, 0) & 0xFFFFFF);
+        QCOMPARE(fixture.Drawn(QPoint(1496, 1608)), Screen(Brown));
+        // Seen from afar the block now takes the colour of what is left.
+        fixture.View().SetZoomLevel(TMapView::FirstZoom, QPoint(0, 0));
+        fixture.View().viewport()->repaint();
+        QCOMPARE(fixture.Drawn(QPoint(1496, 1608)), Screen(Brown));
+    }
+
+    void aLoadDrawsEverythingAgain() {
+        MapFixture fixture;
+        fixture.ShowAndWait();
+        StaticsBuilder other;
+        other.Block(0, {{1, 0, 0, 0, 0}});
+        fixture.Main.Load(other);
+        QTRY_VERIFY_WITH_TIMEOUT(fixture.Map.HasPicture() && !fixture.Map.IsDrawing(), 20000);
+        fixture.View().viewport()->repaint();
+        QCOMPARE(fixture.Drawn(QPoint(0, 0)), Screen(Brown));
+        QCOMPARE(fixture.Drawn(QPoint(1496, 1608)), qRgb(0, 0, 0) & 0xFFFFFF);
+    }
+
+    void saysWhatItNeedsAndPointsToOptions() {
+        MapFixture fixture(false);
+        fixture.Map.ShowMap();
+        QVERIFY(fixture.Map.Message->isVisible());
+        QVERIFY(fixture.Map.Message->text().contains("\"Options\""));
+        QVERIFY(fixture.Map.Message->text().contains("radarcol.mul"));
+        QVERIFY(fixture.Map.OptionsButton->isVisible());
+        QVERIFY(!fixture.Map.HasPicture());
+
+        // A radar colour file that cannot be read says so.
+        fixture.Main.Daten.WriteString("Files", "Radarcol", fixture.Main.Dir.File("gone.mul"));
+        fixture.Map.ShowMap();
+        QVERIFY(fixture.Map.Message->text().contains("Cannot open file"));
+
+        // "Options..." opens the options dialog; closed, the map is tried again.
+        QSignalSpy options(&fixture.Map, &TMapWindow::OptionsRequested);
+        fixture.Map.OptionsButton->click();
+        QCOMPARE(options.count(), 1);
+        const std::string radar = fixture.Main.Dir.File("radarcol.mul");
+        WriteBytes(radar, RadarFile({{1, Brown}}, 1));
+        fixture.Main.Daten.WriteString("Files", "Radarcol", radar);
+        fixture.Map.ShowMap();
+        QVERIFY(!fixture.Map.Message->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(fixture.Map.HasPicture(), 20000);
+    }
+
+    void remembersItsPlaceInSectionMap() {
+        const QRect place(40, 50, 520, 380);
+        TempDir dir;
+        TDaten settings(dir.Path().string());
+        RecordingMessages messages;
+        StaticsStore store;
+        {
+            TMapWindow map(store, settings, messages);
+            map.ShowMap();
+            // The first time: on the screen, at the size it can take.
+            QVERIFY(QGuiApplication::primaryScreen()->availableGeometry().contains(map.geometry()));
+            map.setGeometry(place);
+            map.hide();
+        }
+        QCOMPARE(settings.ReadInteger("Map", "Left", -1), place.left());
+        QCOMPARE(settings.ReadInteger("Map", "Top", -1), place.top());
+        QCOMPARE(settings.ReadInteger("Map", "Width", -1), place.width());
+        QCOMPARE(settings.ReadInteger("Map", "Height", -1), place.height());
+        TMapWindow again(store, settings, messages);
+        again.ShowMap();
+        QCOMPARE(again.geometry(), place);
+        QVERIFY(messages.Errors.isEmpty());
+
+        // A place on no screen is not taken.
+        settings.WriteString("Map", "Left", "-30000");
+        TMapWindow lost(store, settings, messages);
+        lost.ShowMap();
+        QVERIFY(QGuiApplication::primaryScreen()->availableGeometry().intersects(lost.geometry()));
+    }
+
+    void ctrlMOpensTheMap() {
+        MapFixture fixture;
+        QSignalSpy asked(fixture.Main.Form.get(), &TForm1::MapRequested);
+        fixture.Main.Form->show();
+        QVERIFY(QTest::qWaitForWindowActive(fixture.Main.Form.get()));
+        QTest::keyClick(fixture.Main.Form.get(), Qt::Key_M, Qt::ControlModifier);
+        QCOMPARE(asked.count(), 1);
+        QVERIFY(fixture.Map.isVisible());
+        QVERIFY(fixture.Main.Form->Button2->toolTip().contains("Ctrl+M"));
+        QTRY_VERIFY_WITH_TIMEOUT(fixture.Map.HasPicture(), 20000);
+        // Escape closes it again.
+        QTest::keyClick(&fixture.Map, Qt::Key_Escape);
+        QVERIFY(!fixture.Map.isVisible());
+    }
+};
+
+QTEST_MAIN(MapWindowTest)
+#include "map_window_test.moc"
