@@ -101,10 +101,19 @@ void TForm5::Button2Click() {
     Button2->setEnabled(false);
     RunHandler(messages_, [this] {
         // The main window offers the dialog only after a Load.
-        if (store_.IsLoaded())
-            EraseArea(store_,
-                      AreaBounds::FromIntegers(IntegerOf(Edit1->text()), IntegerOf(Edit2->text()),
-                                               IntegerOf(Edit3->text()), IntegerOf(Edit4->text())));
+        if (!store_.IsLoaded())
+            return;
+        const int32_t x1 = IntegerOf(Edit1->text());
+        const int32_t x2 = IntegerOf(Edit2->text());
+        const int32_t y1 = IntegerOf(Edit3->text());
+        const int32_t y2 = IntegerOf(Edit4->text());
+        const size_t erased = EraseArea(store_, AreaBounds::FromIntegers(x1, x2, y1, y2));
+        Log(QString("Clean Area X %1 to %2, Y %3 to %4: %5 items erased")
+                .arg(x1)
+                .arg(x2)
+                .arg(y1)
+                .arg(y2)
+                .arg(erased));
     });
     Button2->setEnabled(true);
 }

@@ -5,9 +5,9 @@
 
 #include "widgets/fixed_dialog.h"
 
-#include "widgets/user_messages.h"
 #include "mapdata/settings_store.h"
 #include "mapdata/statics_store.h"
+#include "widgets/user_messages.h"
 
 class QFrame;
 class QLabel;
@@ -34,6 +34,9 @@ public:
     QLineEdit* Edit4;     // y2, "Custom"/"YPos2"
     QPushButton* Button2; // "Erase"
     QPushButton* Button3; // "OK"
+
+    // Where "Erase" reports the area and the number of items erased.
+    StatusLog Log = [](const QString&) {};
 
     // Runs each time the dialog is shown: the four fields from the settings.
     void FormActivate();

@@ -251,10 +251,22 @@ void TForm6::Button2Click() {
         options.Erase = CheckBox1->isChecked();
         options.Format = RadioButton3->isChecked() ? ScriptFormat::Wsc : ScriptFormat::Sphere;
         const std::string path = SettingOfText(Edit1->text());
-        // A file that cannot be opened ends the export silently. A file that
-        // could not be written in full is reported, and nothing is erased.
-        if (ExportArea(store_, path, options).Status == AreaExportStatus::WriteFailed)
+        // A file that cannot be opened or written in full is reported, and
+        // nothing is erased.
+        const AreaExportResult result = ExportArea(store_, path, options);
+        if (result.Status == AreaExportStatus::CannotOpen)
+            throw CannotOpenFile(path);
+        if (result.Status == AreaExportStatus::WriteFailed)
             throw UnableToWrite(path);
+        Log(QString("Export X %1 to %2, Y %3 to %4: %5 items written to %6; %7")
+                .arg(x1)
+                .arg(IntegerOf(Edit3->text()))
+                .arg(y1)
+                .arg(IntegerOf(Edit5->text()))
+                .arg(result.Written)
+                .arg(Edit1->text(), options.Erase
+                                        ? QString("area erased (%1 items)").arg(result.Erased)
+                                        : QString("area not erased")));
     });
     Button2->setEnabled(true);
 }

@@ -68,6 +68,9 @@ public:
     // nothing when the user cancels. Tests replace it.
     using FileChooser = std::function<std::optional<QString>(const QString& initialFolder)>;
     void SetFileChooser(FileChooser chooser) { chooser_ = std::move(chooser); }
+
+    // Where "Export" reports the items written, the file and the erase.
+    StatusLog Log = [](const QString&) {};
     // The save dialog as "..." shows it: default extension "scp" ("wsc" while
     // "UOX" is chosen, with its file type selected), the three file types, no
     // question before replacing a file.

@@ -9,6 +9,7 @@
 #include "cli/statics_options.h"
 #include "mainwindow/block_listing.h"
 #include "mapdata/settings_store.h"
+#include "mapdata/statics_totals.h"
 #include "overview/sample_radar_colors.h"
 #include "preview/sample_art.h"
 
@@ -19,19 +20,13 @@ namespace {
 int RunInfo(const StaticsPaths& paths) {
     StaticsStore store;
     store.Load(paths.Index, paths.Data);
-    size_t blocksWithItems = 0;
-    size_t items = 0;
     const uint32_t blockCount = store.Geometry().BlockCount();
-    for (uint32_t block = 0; block < blockCount; ++block) {
-        size_t count = store.RecordCount(block);
-        blocksWithItems += count > 0;
-        items += count;
-    }
+    const StaticsTotals totals = CountStatics(store);
     std::cout << "index file: " << paths.Index << " (" << store.IndexImage().size() << " bytes, "
               << blockCount << " blocks)\n"
               << "data file: " << paths.Data << " (" << store.DataImage().size() << " bytes)\n"
-              << "blocks with items: " << blocksWithItems << "\n"
-              << "items: " << items << "\n"
+              << "blocks with items: " << totals.BlocksWithItems << "\n"
+              << "items: " << totals.Items << "\n"
               << "out-of-bounds entries: " << store.OutOfBoundsEntries() << "\n";
     if (store.OutOfBoundsEntries() > 0) {
         std::cerr << store.OutOfBoundsEntries()

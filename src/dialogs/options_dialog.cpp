@@ -28,6 +28,8 @@ QLineEdit* MakeEdit(QWidget* parent, const char* name, int left, int top) {
 TForm2::TForm2(TDaten& settings, UserMessages& messages, QWidget* parent)
     : FixedDialog("Options", 410, 162, parent), settings_(settings), messages_(messages) {
     setObjectName("Form2");
+    // Nothing to confirm or cancel: only "OK" and the close box close it.
+    SetEscapeCloses(false);
 
     GroupBox1 = MakeControl<QGroupBox>(this, "GroupBox1", QRect(8, 0, 401, 65), "Art-Files");
     Label2 = MakeLabel(GroupBox1, "Label2", "Artidx.mul", 8, 20);

@@ -66,9 +66,11 @@ void TForm4::FormActivate() {
 }
 
 void TForm4::Button1Click() {
-    for (int i = ListBox1->count() - 1; i >= 0; --i)
-        if (ListBox1->item(i)->isSelected())
-            delete ListBox1->takeItem(i);
+    // Taken as one set first: taking an item moves the selection to a
+    // neighbour, which a walk over the list would then take as well.
+    const QList<QListWidgetItem*> selected = ListBox1->selectedItems();
+    for (QListWidgetItem* item : selected)
+        delete ListBox1->takeItem(ListBox1->row(item));
 }
 
 void TForm4::Button3Click() {

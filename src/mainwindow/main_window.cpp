@@ -16,6 +16,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTimer>
 #include <QTransform>
@@ -28,7 +29,9 @@
 #include "mainwindow/block_listing.h"
 #include "mainwindow/filter_dialog.h"
 #include "mainwindow/filter_file.h"
+#include "mapdata/file_error.h"
 #include "mapdata/integer_text.h"
+#include "mapdata/statics_totals.h"
 #include "preview/preview_image.h"
 #include "widgets/form_controls.h"
 #include "widgets/setting_fields.h"
@@ -136,12 +139,10 @@ void TForm1::BuildControls() {
     StringGrid1->setColumnCount(6);
     StringGrid1->horizontalHeader()->setMinimumSectionSize(0);
     StringGrid1->horizontalHeader()->setDefaultSectionSize(40);
-    StringGrid1->verticalHeader()->setMinimumSectionSize(0);
-    StringGrid1->verticalHeader()->setDefaultSectionSize(16);
     StringGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     StringGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    // One empty row, not highlighted: nothing is listed yet.
     StringGrid1->setRowCount(1);
-    StringGrid1->setCurrentCell(0, 0);
 
     Button20 = MakeButton(Panel1, "Button20", "Load", QRect(288, 8, 109, 17));
     Button21 = MakeButton(Panel1, "Button21", "Save", QRect(288, 32, 109, 17));
@@ -179,6 +180,7 @@ void TForm1::BuildControls() {
     GroupBox2 = MakeControl<QGroupBox>(this, "GroupBox2", QRect(0, 281, 545, 111), "Status");
     Memo1 = MakeControl<QPlainTextEdit>(GroupBox2, "Memo1", QRect(8, 16, 529, 69));
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setTabChangesFocus(true);
     CGauge1 = MakeControl<QProgressBar>(GroupBox2, "CGauge1", QRect(8, 88, 529, 17));
     CGauge1->setRange(0, 100);
     CGauge1->setValue(0);
@@ -204,6 +206,9 @@ void TForm1::ConnectHandlers() {
             &TForm1::MapRequested);
     connect(Edit1, &QLineEdit::textChanged, this, Guarded(messages_, this, &TForm1::Edit1Change));
     connect(Edit2, &QLineEdit::textChanged, this, Guarded(messages_, this, &TForm1::Edit2Change));
+    // Enter in a position field searches (nothing while "Search" is off).
+    for (QLineEdit* edit : {Edit1, Edit2})
+        connect(edit, &QLineEdit::returnPressed, Button2, &QPushButton::click);
     connect(CheckBox1, &QCheckBox::toggled, this,
             Guarded(messages_, this, &TForm1::CheckBox1Click));
     const std::pair<QPushButton*, void (TForm1::*)()> clicks[] = {
@@ -247,6 +252,10 @@ void TForm1::ConnectDialogs(TForm2* options, TForm4* filter, TForm5* cleaner, TF
     form5_ = cleaner;
     form6_ = exporter;
     form7_ = about;
+    // The area tools say in this window's status log what they did.
+    for (StatusLog* log : {form5_ ? &form5_->Log : nullptr, form6_ ? &form6_->Log : nullptr})
+        if (log)
+            *log = [this](const QString& line) { Log(line); };
 }
 
 // --- Start-up ---------------------------------------------------------------
@@ -374,14 +383,41 @@ void TForm1::Button19Click() {
 
 void TForm1::Log(const QString& line) {
     Memo1->appendPlainText(line);
+    // The newest line is shown, also when the user had scrolled the log up.
+    Memo1->verticalScrollBar()->setValue(Memo1->verticalScrollBar()->maximum());
 }
+
+namespace {
+
+// An empty path would only give "Cannot open file " without a name: say
+// which file has none and where it is set.
+void RequireStaticsPaths(const std::string& index, const std::string& data) {
+    QStringList missing;
+    if (index.empty())
+        missing << "\"Staidx0.mul\"";
+    if (data.empty())
+        missing << "\"Statics0.mul\"";
+    if (missing.isEmpty())
+        return;
+    throw FileError(QString("No path is set for %1: set %2 in \"Options\"")
+                        .arg(missing.join(" and "), missing.size() > 1 ? "them" : "it")
+                        .toStdString());
+}
+
+} // namespace
 
 void TForm1::Button20Click() {
     if (!MayDropEdits())
         return;
     const std::string index = settings_.ReadString("Files", "OStaidx0", "");
     const std::string data = settings_.ReadString("Files", "OStatics0", "");
+    RequireStaticsPaths(index, data);
     const LoadReport report = store_.Load(index, data);
+    const StaticsTotals totals = CountStatics(store_);
+    Log(QString("Loaded %1 and %2: %3 items in %4 blocks")
+            .arg(QString::fromStdString(index), QString::fromStdString(data))
+            .arg(totals.Items)
+            .arg(totals.BlocksWithItems));
     if (report.OutOfBoundsEntries > 0)
         Log(QString("%1 index entries run past the end of the data file or are not whole "
                     "records; only their whole records inside it are used")
@@ -411,6 +447,9 @@ void TForm1::Button21Click() {
             CGauge1->repaint();
         }
     });
+    Log(QString("Saved %1 and %2: %3 items")
+            .arg(QString::fromStdString(index), QString::fromStdString(data))
+            .arg(CountStatics(store_).Items));
 }
 
 // --- Search and the item grid -----------------------------------------------------
@@ -439,18 +478,16 @@ void TForm1::Button2Click() {
         StringGrid1->hide();
         for (const std::string& line : listing.Log)
             Log(QString::fromStdString(line));
+        ShowHighlightedItem();
         return;
     }
 
     const int rows = static_cast<int>(listing.Items.size()) + 1;
     StringGrid1->show();
-    if (StringGrid1->currentRow() >= rows) {
-        // The current row goes away: the grid moves to the new last row and
-        // reports that selection.
-        const int column = StringGrid1->currentColumn() < 0 ? 0 : StringGrid1->currentColumn();
-        if (StringGrid1->OnSelectCell)
-            StringGrid1->OnSelectCell(column, rows - 1);
-    }
+    // The current row goes away: the grid moves to the new last row, which
+    // becomes the selected row; its picture is drawn once the rows are filled.
+    if (StringGrid1->currentRow() >= rows)
+        SelectedRow = rows - 1;
     StringGrid1->SetRowCount(rows);
     StringGrid1->SetFixedRows(1);
     int row = 1;
@@ -467,19 +504,51 @@ void TForm1::Button2Click() {
     for (const std::string& line : listing.Log)
         Log(QString::fromStdString(line));
     SetEditorButtons(true);
+    ShowHighlightedItem();
 }
 
 void TForm1::StringGrid1SelectCell(int /*column*/, int row) {
     if (CheckBox1->isChecked())
-        DrawItemArt(IntegerOf(StringGrid1->Cells(0, row)));
+        DrawItemArtReported(IntegerOf(StringGrid1->Cells(0, row)));
     SelectedRow = row;
 }
 
+// --- Preview ----------------------------------------------------------------------
+
+TForm1::ArtPaths TForm1::ReadArtPaths() const {
+    return {settings_.ReadString("Files", "Art", ""), settings_.ReadString("Files", "Artidx", "")};
+}
+
 void TForm1::DrawItemArt(int32_t entry) {
-    const std::string art = settings_.ReadString("Files", "Art", "");
-    const std::string artIndex = settings_.ReadString("Files", "Artidx", "");
-    if (DrawArt(art, artIndex, entry, canvas_))
+    const ArtPaths paths = ReadArtPaths();
+    if (DrawArt(paths.Art, paths.ArtIndex, entry, canvas_))
         Image2->setPixmap(QPixmap::fromImage(ToImage(canvas_)));
+}
+
+void TForm1::DrawItemArtReported(int32_t entry) {
+    try {
+        DrawItemArt(entry);
+        failedArtPaths_.reset();
+    } catch (const FileError& error) {
+        // The error box once for these paths; after that a line in the log
+        // for each picture that cannot be drawn, so that clicking through
+        // the list is not stopped by a box on every row.
+        const ArtPaths paths = ReadArtPaths();
+        if (failedArtPaths_ != paths) {
+            failedArtPaths_ = paths;
+            throw;
+        }
+        Image2->clear();
+        Log(QString("%1: no picture shown").arg(QString::fromLocal8Bit(error.what())));
+    }
+}
+
+void TForm1::ShowHighlightedItem() {
+    // The panel never keeps a picture of an item the grid no longer lists.
+    Image2->clear();
+    const int row = HighlightedDataRow();
+    if (row >= 0 && CheckBox1->isChecked())
+        DrawItemArtReported(IntegerOf(StringGrid1->Cells(0, row)));
 }
 
 void TForm1::CheckBox1Click() {
@@ -676,19 +745,24 @@ void TForm1::Button18Click() {
         ListBox1->addItem(item);
     }
     WriteFilterFile(FilterFilePath(), FilterEntries(*ListBox1));
+    Log(present ? QString("%1 is already on the filter list").arg(id)
+                : QString("%1 added to the filter list").arg(id));
     StringGrid1->setFocus();
 }
 
 void TForm1::Button17Click() {
     const std::vector<std::string> entries = FilterEntries(*ListBox1);
+    int marked = 0;
     for (int row = 1; row < StringGrid1->RowCount(); ++row) {
         const std::string id = StringGrid1->Cells(0, row).toStdString();
         for (const std::string& entry : entries)
             if (entry == id) {
                 SetMark(row, "YES");
+                ++marked;
                 break;
             }
     }
+    Log(QString("%1 rows marked by the filter list").arg(marked));
     StringGrid1->setFocus();
 }
 

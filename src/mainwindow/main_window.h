@@ -6,6 +6,7 @@
 
 #include <QWidget>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "mapdata/settings_store.h"
@@ -134,6 +135,10 @@ public:
     // Paints art entry `entry` into Image2 (an entry without a picture
     // leaves it as it was); throws FileError when an art file cannot be opened.
     void DrawItemArt(int32_t entry);
+    // DrawItemArt, with a failure thrown (for the error box) only the first
+    // time for the art files' paths; later failures with the same paths clear
+    // the picture and are written to the status log.
+    void DrawItemArtReported(int32_t entry);
 
     // Appends one line to the status log.
     void Log(const QString& line);
@@ -176,6 +181,16 @@ private:
     bool MayDropEdits();
     // The title's "*" and the log line when the undo history was cut.
     void HistoryChanged();
+    // Clears the preview, then draws the highlighted row's item when
+    // "ViewItem" is ticked: run whenever the grid is filled again.
+    void ShowHighlightedItem();
+
+    struct ArtPaths {
+        std::string Art;
+        std::string ArtIndex;
+        bool operator==(const ArtPaths&) const = default;
+    };
+    ArtPaths ReadArtPaths() const;
 
     TDaten& settings_;
     UserMessages& messages_;
@@ -191,6 +206,8 @@ private:
     bool shown_ = false;
     bool activated_ = false;
     size_t droppedSteps_ = 0;
+    // The art paths whose failure the error box has shown.
+    std::optional<ArtPaths> failedArtPaths_;
 
     // What the grid lists, to tell whether the block still holds it at Patch.
     struct Listing {

@@ -24,7 +24,7 @@ void FixedDialog::showEvent(QShowEvent* event) {
 }
 
 void FixedDialog::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return ||
+    if ((event->key() == Qt::Key_Escape && !escapeCloses_) || event->key() == Qt::Key_Return ||
         event->key() == Qt::Key_Enter) {
         event->accept();
         return;

@@ -24,7 +24,8 @@ Control* MakeControl(QWidget* parent, const char* name, QRect bounds, Arguments&
     return control;
 }
 
-// A button that is never a default or cancel button: Enter and Escape do nothing.
+// A button that is never a default or cancel button; with the focus, Enter
+// presses it as Space does.
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, QRect bounds);
 
 // A raised panel.

@@ -4,15 +4,30 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleOptionFocusRect>
 #include <QStyledItemDelegate>
 
 namespace morvane {
 
 namespace {
 
-// Draws a cell's text two pixels from its left edge, never elided: a text
-// wider than the cell is drawn in a smaller size until it fits, so that a
+// Draws a text two pixels from the area's left edge, never elided: a text
+// wider than the area is drawn in a smaller size until it fits, so that a
 // five-digit ID or "Remove" always shows whole in a narrow column.
+void DrawWholeText(QPainter* painter, const QRect& cell, QFont font, const QColor& colour,
+                   const QString& text) {
+    if (text.isEmpty())
+        return;
+    const QRect area = cell.adjusted(2, 0, -1, 0);
+    while (QFontMetrics(font).horizontalAdvance(text) > area.width() && font.pointSizeF() > 5.0)
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    painter->save();
+    painter->setFont(font);
+    painter->setPen(colour);
+    painter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    painter->restore();
+}
+
 class CellDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -23,33 +38,55 @@ public:
         initStyleOption(&cell, index);
         const QString text = cell.text;
         cell.text.clear();
+        // The grid marks the row with the focus as a whole, not cell by cell.
         cell.state &= ~QStyle::State_HasFocus;
         const QWidget* widget = option.widget;
         QStyle* style = widget ? widget->style() : nullptr;
         if (style)
             style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
-        if (text.isEmpty())
-            return;
-        const QRect area = option.rect.adjusted(2, 0, -1, 0);
-        QFont font = cell.font;
-        while (QFontMetrics(font).horizontalAdvance(text) > area.width() && font.pointSizeF() > 5.0)
-            font.setPointSizeF(font.pointSizeF() - 0.5);
-        painter->save();
-        painter->setFont(font);
         const bool selected = cell.state & QStyle::State_Selected;
-        painter->setPen(selected ? cell.palette.color(QPalette::Active, QPalette::HighlightedText)
-                        : index.data(Qt::ForegroundRole).isValid()
-                            ? index.data(Qt::ForegroundRole).value<QBrush>().color()
-                            : cell.palette.color(QPalette::Text));
-        painter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
-        painter->restore();
+        DrawWholeText(painter, option.rect, cell.font,
+                      selected ? cell.palette.color(QPalette::Active, QPalette::HighlightedText)
+                      : index.data(Qt::ForegroundRole).isValid()
+                          ? index.data(Qt::ForegroundRole).value<QBrush>().color()
+                          : cell.palette.color(QPalette::Text),
+                      text);
     }
+};
+
+// The fixed first row: drawn above the scrolled rows, so that it stays in
+// view however far the list is scrolled. It shows the texts of the grid's
+// row 0, which the grid itself keeps hidden.
+class FixedRowHeader : public QHeaderView {
+public:
+    FixedRowHeader(TStringGrid* grid, int height) : QHeaderView(Qt::Horizontal, grid), grid_(grid) {
+        setSectionsClickable(false);
+        setHighlightSections(false);
+        setSectionsMovable(false);
+        setFixedHeight(height);
+    }
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int section) const override {
+        QStyleOptionHeader frame;
+        initStyleOption(&frame);
+        frame.rect = rect;
+        frame.section = section;
+        frame.text.clear();
+        style()->drawControl(QStyle::CE_HeaderSection, &frame, painter, this);
+        DrawWholeText(painter, rect, font(), palette().color(QPalette::ButtonText),
+                      grid_->Cells(section, 0));
+    }
+
+private:
+    TStringGrid* grid_;
 };
 
 } // namespace
 
 TStringGrid::TStringGrid(QWidget* parent) : QTableWidget(parent) {
     setItemDelegate(new CellDelegate(this));
+    setHorizontalHeader(new FixedRowHeader(this, RowHeight));
     horizontalHeader()->hide();
     verticalHeader()->hide();
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -61,6 +98,8 @@ TStringGrid::TStringGrid(QWidget* parent) : QTableWidget(parent) {
     setTabKeyNavigation(false);
     setDragEnabled(false);
     setCornerButtonEnabled(false);
+    verticalHeader()->setMinimumSectionSize(0);
+    verticalHeader()->setDefaultSectionSize(RowHeight);
     // The highlighted row stays visible while another control has the focus.
     QPalette colours = palette();
     colours.setColor(QPalette::Inactive, QPalette::Highlight,
@@ -86,6 +125,8 @@ void TStringGrid::SetCells(int column, int row, const QString& text) {
             cell->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
     }
     cell->setText(text);
+    if (row < fixedRows_)
+        horizontalHeader()->viewport()->update();
 }
 
 void TStringGrid::SetRowCount(int rows) {
@@ -104,8 +145,6 @@ void TStringGrid::StyleFixedRow(int row) {
             setItem(row, column, cell);
         }
         cell->setFlags(Qt::ItemIsEnabled);
-        cell->setBackground(palette().color(QPalette::Button).darker(108));
-        cell->setForeground(palette().buttonText());
     }
 }
 
@@ -115,8 +154,41 @@ void TStringGrid::SetFixedRows(int rows) {
     fixedRows_ = rows;
     for (int row = 0; row < rows && row < rowCount(); ++row)
         StyleFixedRow(row);
+    // Row 0 is shown by the header, which does not scroll.
+    if (rowCount() > 0)
+        setRowHidden(0, rows > 0);
+    horizontalHeader()->setVisible(rows > 0);
     if (currentRow() < fixedRows_ && rowCount() > fixedRows_)
         setCurrentCell(fixedRows_, currentColumn() < 0 ? 0 : currentColumn());
+}
+
+void TStringGrid::paintEvent(QPaintEvent* event) {
+    QTableWidget::paintEvent(event);
+    const int row = currentRow();
+    if (!hasFocus() || row < 0 || isRowHidden(row))
+        return;
+    QStyleOptionFocusRect frame;
+    frame.initFrom(this);
+    frame.rect = QRect(-horizontalOffset(), rowViewportPosition(row), horizontalHeader()->length(),
+                       rowHeight(row));
+    frame.backgroundColor = palette().color(QPalette::Highlight);
+    QPainter painter(viewport());
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, &painter, this);
+}
+
+void TStringGrid::focusInEvent(QFocusEvent* event) {
+    QTableWidget::focusInEvent(event);
+    viewport()->update();
+}
+
+void TStringGrid::focusOutEvent(QFocusEvent* event) {
+    QTableWidget::focusOutEvent(event);
+    viewport()->update();
+}
+
+void TStringGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTableWidget::currentChanged(current, previous);
+    viewport()->update();
 }
 
 bool TStringGrid::Offer(int column, int row) {

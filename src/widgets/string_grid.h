@@ -1,8 +1,10 @@
 #pragma once
 // The item grid: a table of text cells addressed as (column, row), with an
-// optional fixed first row that cannot be selected, whole-row selection and
-// no editing. Every selection the user makes (mouse or keyboard) is first
-// offered to OnSelectCell; when that returns false the grid stays where it was.
+// optional fixed first row that cannot be selected and stays in view while
+// the other rows scroll, whole-row selection and no editing. While the grid
+// has the keyboard focus, its current row carries a focus frame. Every selection the user makes
+// (mouse or keyboard) is first offered to OnSelectCell; when that returns false the grid stays
+// where it was.
 
 #include <QTableWidget>
 #include <functional>
@@ -13,6 +15,9 @@ class TStringGrid : public QTableWidget {
     Q_OBJECT
 public:
     explicit TStringGrid(QWidget* parent = nullptr);
+
+    // The height of every row, the fixed one included.
+    static constexpr int RowHeight = 16;
 
     QString Cells(int column, int row) const;
     void SetCells(int column, int row, const QString& text);
@@ -37,6 +42,11 @@ public:
     std::function<void()> OnDblClick;
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
+    // The focus frame spans the row: redrawn whole when focus or row changes.
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <exception>
+#include <functional>
 
 class QWidget;
 
@@ -23,6 +24,10 @@ public:
     // Discard and Cancel (Escape).
     virtual SaveAnswer AskToSave(const QString& text) = 0;
 };
+
+// Appends one plain line to the main window's status log: how the dialogs
+// say what they did.
+using StatusLog = std::function<void(const QString& line)>;
 
 // The real boxes, shown modally over the active window.
 class QtUserMessages : public UserMessages {

@@ -134,16 +134,24 @@ private slots:
         StaticsStore store = TestStore();
         Messages messages;
         TForm5 form(store, daten, messages);
+        QStringList log;
+        form.Log = [&log](const QString& line) { log << line; };
         form.show();
         struct {
             const char *x1, *x2, *y1, *y2;
             std::vector<uint16_t> left;
+            const char* line;
         } cases[] = {
-            {"100", "50", "0", "4095", {0x0E3D, 2, 3}},  // reversed: nothing
-            {"-8", "6143", "0", "4095", {0x0E3D, 2, 3}}, // negative lower bound: nothing
-            {"10", "12", "20", "22", {2}},               // (10,20) and (12,22)
-            {"12", "12x", "0", "-1", {2}},               // "12x" reads as 0: reversed
-            {"0", "6144", "0", "4096", {}},              // the whole map
+            // reversed: nothing
+            {"100", "50", "0", "4095", {0x0E3D, 2, 3}, "X 100 to 50, Y 0 to 4095: 0 items"},
+            // negative lower bound: nothing
+            {"-8", "6143", "0", "4095", {0x0E3D, 2, 3}, "X -8 to 6143, Y 0 to 4095: 0 items"},
+            // (10,20) and (12,22)
+            {"10", "12", "20", "22", {2}, "X 10 to 12, Y 20 to 22: 2 items"},
+            // "12x" reads as 0: reversed
+            {"12", "12x", "0", "-1", {2}, "X 12 to 0, Y 0 to -1: 0 items"},
+            // the whole map
+            {"0", "6144", "0", "4096", {}, "X 0 to 6144, Y 0 to 4096: 1 items"},
         };
         for (const auto& c : cases) {
             form.Edit1->setText(c.x1);
@@ -153,7 +161,9 @@ private slots:
             QTest::mouseClick(form.Button2, Qt::LeftButton);
             QCOMPARE(Graphics(store, TestBlock), c.left);
             QVERIFY(form.Button2->isEnabled());
+            QCOMPARE(log.last(), QString("Clean Area %1 erased").arg(c.line));
         }
+        QCOMPARE(log.size(), qsizetype(std::size(cases)));
         QCOMPARE(test::EntryBytes(NoValue, NoValue),
                  std::vector<uint8_t>(store.IndexImage().begin() + TestBlock * 12,
                                       store.IndexImage().begin() + TestBlock * 12 + 12));
@@ -303,6 +313,8 @@ private slots:
         form.Edit6->setText("5000");
         form.Edit7->setText("1000");
         form.Edit8->setText("-256");
+        QStringList log;
+        form.Log = [&log](const QString& line) { log << line; };
         QTest::mouseClick(form.Button2, Qt::LeftButton);
         QCOMPARE(test::ReadText(path),
                  std::string("[WORLDITEM 0e3d]\r\nSERIAL=04000000\r\nATTR=08010\r\n"
@@ -310,6 +322,9 @@ private slots:
                              "[WORLDITEM 03]\r\nSERIAL=04000000\r\nATTR=08010\r\n"
                              "P=5002,1002,-5\r\n\r\n"));
         QCOMPARE(Graphics(store, TestBlock), std::vector<uint16_t>{2});
+        QCOMPARE(log, QStringList{QString::fromStdString(
+                          "Export X 10 to 12, Y 20 to 22: 2 items written to " + path +
+                          "; area erased (2 items)")});
         QVERIFY(form.Button2->isEnabled());
 
         // Without "Erase Section", with "Unix", no move: the store keeps its items.
@@ -324,6 +339,9 @@ private slots:
         QCOMPARE(test::ReadText(path),
                  std::string("[WORLDITEM 02]\nSERIAL=04000000\nATTR=08010\nP=8,16,0\n\n"));
         QCOMPARE(Graphics(store, TestBlock), std::vector<uint16_t>{2});
+        QCOMPARE(log.last(), QString::fromStdString("Export X 0 to 6144, Y 0 to 4096: 1 items "
+                                                    "written to " +
+                                                    path + "; area not erased"));
 
         // "UOX": the same scan as a WSC world file, Z as the signed height plus the Z-Level.
         form.RadioButton3->click();
@@ -350,14 +368,19 @@ private slots:
         QVERIFY(form.CheckBox1->isChecked());
         form.Edit3->setText("6144");
         form.Edit5->setText("4096");
-        // An empty field and a missing folder end the export silently.
+        QStringList log;
+        form.Log = [&log](const QString& line) { log << line; };
+        // An empty field and a missing folder: the error box names the path.
         for (QString path : {QString(), QString::fromStdString(dir.File("missing/x.scp"))}) {
             form.Edit1->setText(path);
+            messages.Errors.clear();
             QTest::mouseClick(form.Button2, Qt::LeftButton);
             QCOMPARE(Graphics(store, TestBlock).size(), size_t{3});
-            QVERIFY(messages.Errors.isEmpty());
+            QCOMPARE(messages.Errors, QStringList{"Cannot open file " + path});
             QVERIFY(form.Button2->isEnabled());
         }
+        QVERIFY(log.isEmpty());
+        messages.Errors.clear();
         QVERIFY(!std::filesystem::exists(dir.File("missing")));
         if (std::filesystem::exists("/dev/full")) {
             // A file that takes no byte: the items would be lost, so nothing is erased.
@@ -369,6 +392,27 @@ private slots:
         }
         QTest::mouseClick(form.Button3, Qt::LeftButton);
         QVERIFY(!form.isVisible());
+    }
+
+    // Escape closes both dialogs; Enter presses the focused button.
+    void keyboard() {
+        test::TempDir dir;
+        TDaten daten(dir.Path().string());
+        StaticsStore store = TestStore();
+        Messages messages;
+        TForm5 cleaner(store, daten, messages);
+        TForm6 exporter(store, daten, messages);
+        daten.WriteString("Custom", "XPos2", "6144");
+        daten.WriteString("Custom", "YPos2", "4096");
+        QTimer::singleShot(0, &cleaner, [&] {
+            QTest::keyClick(cleaner.Button2, Qt::Key_Return); // "Erase"
+            QTest::keyClick(cleaner.Edit1, Qt::Key_Escape);
+        });
+        QCOMPARE(cleaner.exec(), int(QDialog::Rejected));
+        QVERIFY(Graphics(store, TestBlock).empty());
+        QTimer::singleShot(0, &exporter, [&] { QTest::keyClick(exporter.Edit2, Qt::Key_Escape); });
+        QCOMPARE(exporter.exec(), int(QDialog::Rejected));
+        QVERIFY(messages.Errors.isEmpty());
     }
 
     void fileButtonOffersTheFolderAndKeepsTheFieldOnCancel() {

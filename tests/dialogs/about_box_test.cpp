@@ -2,11 +2,12 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
-#include "dialogs/about_box.h"
 #include "app/application_forms.h"
+#include "dialogs/about_box.h"
 #include "support/tab_order.h"
 
 using namespace morvane;
@@ -67,14 +68,52 @@ private slots:
             about.Button1->click();
             about.Button1->click();
             QVERIFY(about.Button1->isEnabled());
-            QTest::keyClick(&about, Qt::Key_Escape);
-            QVERIFY(about.isVisible());
             about.Button2->click();
         });
         result = about.exec();
         QCOMPARE(result, int(QDialog::Accepted));
         QCOMPARE(opened, (QList<QUrl>{QUrl(MakerWebAddress), QUrl(MakerWebAddress)}));
         QVERIFY(!enabledWhileOpening);
+    }
+
+    // Enter and Space press "OK", which has the focus when the box shows;
+    // Escape closes the box like its close box.
+    void keysClose_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("result");
+        QTest::newRow("Enter") << int(Qt::Key_Return) << int(QDialog::Accepted);
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(QDialog::Accepted);
+        QTest::newRow("Space") << int(Qt::Key_Space) << int(QDialog::Accepted);
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << int(QDialog::Rejected);
+    }
+    void keysClose() {
+        QFETCH(int, key);
+        QFETCH(int, result);
+        TForm7 about;
+        about.OpenUrl = [](const QUrl&) { QFAIL("the address button was pressed"); };
+        QTimer::singleShot(0, &about, [&] {
+            QCOMPARE(about.focusWidget(), about.Button2);
+            QTest::keyClick(about.focusWidget(), Qt::Key(key));
+            if (about.isVisible())
+                about.reject();
+        });
+        QCOMPARE(about.exec(), result);
+    }
+
+    // Shown again and again, the box stays where it was first centred.
+    void staysCentredOnEveryShowing() {
+        TForm7 about;
+        QList<QRect> places;
+        for (int showing = 0; showing < 3; ++showing) {
+            QTimer::singleShot(0, &about, [&] {
+                places << about.frameGeometry();
+                about.Button2->click();
+            });
+            about.exec();
+        }
+        QCOMPARE(places[1], places[0]);
+        QCOMPARE(places[2], places[0]);
+        QCOMPARE(places[0].center(), about.screen()->availableGeometry().center());
     }
 };
 

@@ -1,10 +1,11 @@
 // Search, the item grid, removal marks and Patch, end to end through the
 // main window: Load -> Search -> mark -> Patch -> Save.
 
+#include <QScrollBar>
 #include <QTest>
 
-#include "editor_fixture.h"
 #include "app/application_forms.h"
+#include "editor_fixture.h"
 
 using namespace morvane;
 using namespace morvane::test;
@@ -38,9 +39,11 @@ private slots:
         Editor editor;
         StaticsBuilder statics = HomeMap();
         editor.Load(statics);
+        const qsizetype before = editor.Log().size();
         editor.SearchAt("1496", "1613");
-        QCOMPARE(editor.Log(), (QStringList{"Analysing.............", "BlockNumber : 95945",
-                                            "Dataposition : 0", "Datasize : 35", "5 Items found"}));
+        QCOMPARE(editor.LogSince(before),
+                 (QStringList{"Analysing.............", "BlockNumber : 95945", "Dataposition : 0",
+                              "Datasize : 35", "5 Items found"}));
         QCOMPARE(editor.Form->CurrentBlock, HomeBlock);
         TStringGrid& grid = *editor.Form->StringGrid1;
         QCOMPARE(grid.RowCount(), 6);
@@ -65,6 +68,67 @@ private slots:
         QCOMPARE(editor.Form->CurrentBlock, HomeBlock);
         editor.SearchAt("1504", "1613");
         QCOMPARE(editor.Form->CurrentBlock, HomeBlock + 512);
+    }
+
+    // The header row stays at the top, 16 pixels high, however far a long
+    // block is scrolled; the last row can be scrolled fully into view.
+    void headerRowStaysInViewWhileScrolling() {
+        Editor editor;
+        std::vector<StaticRecord> many;
+        for (int i = 0; i < 182; ++i)
+            many.push_back(Item(static_cast<uint16_t>(i), static_cast<uint8_t>(i % 8)));
+        StaticsBuilder statics;
+        statics.Block(HomeBlock, many);
+        editor.Form->show();
+        QTRY_COMPARE(editor.Messages.Messages.size(), size_t{1});
+        editor.Load(statics);
+        editor.SearchAt("1496", "1613");
+        TStringGrid& grid = *editor.Form->StringGrid1;
+        // The grid's frame and the row above the scrolled rows.
+        const int header = grid.frameWidth() + TStringGrid::RowHeight;
+        QCOMPARE(grid.viewport()->y(), header);
+        const QRect band(0, 0, grid.width(), header);
+        const QImage top = grid.grab(band).toImage();
+
+        grid.setFocus();
+        QTest::keyClick(&grid, Qt::Key_End);
+        QCOMPARE(grid.currentRow(), 182);
+        QVERIFY(grid.verticalScrollBar()->value() > 0);
+        QCOMPARE(grid.grab(band).toImage(), top);
+        const QRect last = grid.visualRect(grid.model()->index(182, 0));
+        QVERIFY(last.top() >= 0 && last.bottom() < grid.viewport()->height());
+        QCOMPARE(last.height(), TStringGrid::RowHeight);
+        // Row 0 keeps its texts for every reader.
+        QCOMPARE(editor.Cell(0, 0), QString("ID"));
+        QCOMPARE(editor.Cell(5, 0), QString("Remove"));
+    }
+
+    // While the grid has the keyboard focus its current row is framed; the
+    // frame follows the row and goes with the focus.
+    void focusedRowIsShown() {
+        Editor editor;
+        StaticsBuilder statics = HomeMap();
+        editor.Load(statics);
+        editor.Form->show();
+        QTRY_COMPARE(editor.Messages.Messages.size(), size_t{1});
+        editor.SearchAt("1496", "1613");
+        TStringGrid& grid = *editor.Form->StringGrid1;
+        SelectRow(editor, 2);
+        editor.Form->Edit1->setFocus();
+        QTRY_VERIFY(!grid.hasFocus());
+        const QImage unfocused = grid.viewport()->grab().toImage();
+        grid.setFocus();
+        QTRY_VERIFY(grid.hasFocus());
+        const QImage focused = grid.viewport()->grab().toImage();
+        const QRect row2 = grid.visualRect(grid.model()->index(2, 0))
+                               .united(grid.visualRect(grid.model()->index(2, 5)));
+        QVERIFY(focused != unfocused);
+        // Only the current row's area changes.
+        for (int y = 0; y < focused.height(); ++y)
+            if (y < row2.top() - 1 || y > row2.bottom() + 1)
+                QVERIFY2(focused.copy(0, y, focused.width(), 1) ==
+                             unfocused.copy(0, y, unfocused.width(), 1),
+                         qPrintable(QString::number(y)));
     }
 
     void emptyBlockHidesTheGridAndKeepsItsRows() {
@@ -145,21 +209,22 @@ private slots:
         QCOMPARE(editor.Messages.Errors, QStringList{"Cannot open file "});
         QCOMPARE(editor.Form->SelectedRow, 2);
         QCOMPARE(editor.Form->StringGrid1->currentRow(), 2);
-        // A click on the row, the same.
+        // The box came once for this path: a click on another row now moves
+        // there and says in the log that no picture is shown.
         TStringGrid& grid = *editor.Form->StringGrid1;
         QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
                           grid.visualRect(grid.model()->index(5, 1)).center());
-        QCOMPARE(editor.Messages.Errors.size(), 2);
-        QCOMPARE(grid.currentRow(), 2);
-        // Unticked, selection works without art files.
-        editor.Form->CheckBox1->setChecked(false);
-        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
-                          grid.visualRect(grid.model()->index(5, 1)).center());
+        QCOMPARE(editor.Messages.Errors.size(), 1);
         QCOMPARE(grid.currentRow(), 5);
         QCOMPARE(editor.Form->SelectedRow, 5);
+        QCOMPARE(editor.Log().last(), QString("Cannot open file : no picture shown"));
+        // Unticked, selection works without art files and says nothing.
+        editor.Form->CheckBox1->setChecked(false);
+        const qsizetype before = editor.Log().size();
         QTest::keyClick(&grid, Qt::Key_Up);
         QCOMPARE(editor.Form->SelectedRow, 4);
-        QCOMPARE(editor.Messages.Errors.size(), 2);
+        QCOMPARE(editor.Messages.Errors.size(), 1);
+        QCOMPARE(editor.Log().size(), before);
     }
 
     void marks() {
@@ -337,17 +402,23 @@ private slots:
     }
 
     // A listing read before a Load, or before an area erase changed its
-    // block, is not written back.
+    // block, is not written back: also when the newly loaded block has the
+    // same Offset, Length and count but other records.
     void staleListingIsRefused() {
-        for (const bool reload : {true, false}) {
+        enum Change { Reload, ReloadSameShape, Erase };
+        for (const Change change : {Reload, ReloadSameShape, Erase}) {
             Editor editor;
             StaticsBuilder statics = HomeMap();
             editor.Load(statics);
             editor.SearchAt("1496", "1613");
             editor.Form->Button14->click();
             StaticsBuilder changed;
-            if (reload) {
+            if (change == Reload) {
                 changed.Block(HomeBlock, {Item(9)});
+                editor.Load(changed);
+            } else if (change == ReloadSameShape) {
+                changed.Block(HomeBlock, {Item(9), Item(10), Item(11), Item(12), Item(13)});
+                QCOMPARE(changed.Index, statics.Index);
                 editor.Load(changed);
             } else {
                 editor.Form->Store().RewriteBlock(

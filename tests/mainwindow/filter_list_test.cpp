@@ -5,8 +5,8 @@
 #include <QTimer>
 #include <filesystem>
 
-#include "editor_fixture.h"
 #include "app/application_forms.h"
+#include "editor_fixture.h"
 #include "mainwindow/filter_dialog.h"
 
 using namespace morvane;
@@ -77,6 +77,11 @@ private slots:
         QCOMPARE(ReadText(editor.FilterFile()), std::string("16390\r\n16392\r\n"));
         QCOMPARE(editor.MainList(), (QStringList{"16390", "16392"}));
         QCOMPARE(editor.Form->focusWidget(), static_cast<QWidget*>(editor.Form->StringGrid1));
+        // Each click says what became of the ID.
+        QCOMPARE(
+            editor.Log().mid(editor.Log().size() - 3),
+            (QStringList{"16390 added to the filter list", "16390 is already on the filter list",
+                         "16392 added to the filter list"}));
     }
 
     void fileReadAtActivationAndWrittenBackWithCrLf() {
@@ -99,10 +104,14 @@ private slots:
         editor.Form->Button17->click();
         QCOMPARE(editor.Marks(), (QStringList{"NO", "YES", "NO", "YES"}));
         QCOMPARE(ReadText(editor.FilterFile()), std::string("16392\r\n 16390\r\n16392\r\nabc\r\n"));
+        // Row 4 matched once although its ID is listed twice; row 2 was
+        // marked by hand, not by the list.
+        QCOMPARE(editor.Log().last(), QString("1 rows marked by the filter list"));
 
         FilterEditor empty;
         empty.Form->Button17->click();
         QCOMPARE(empty.Marks(), QStringList(4, "NO"));
+        QCOMPARE(empty.Log().last(), QString("0 rows marked by the filter list"));
     }
 
     void filterDialogRemoveAndOk() {
@@ -128,16 +137,56 @@ private slots:
         QCOMPARE(editor.Marks(), (QStringList{"YES", "NO", "YES", "YES"}));
     }
 
-    void closeBoxSavesNothing() {
+    // "Remove" takes the selected entry and no other, wherever it stands;
+    // a current row that is not selected removes nothing.
+    void removeTakesOnlyTheSelectedEntry_data() {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<bool>("selected");
+        QTest::addColumn<std::string>("kept");
+        QTest::newRow("first") << 0 << true << std::string("16391\r\n16392\r\n");
+        QTest::newRow("middle") << 1 << true << std::string("16390\r\n16392\r\n");
+        QTest::newRow("last") << 2 << true << std::string("16390\r\n16391\r\n");
+        QTest::newRow("current, not selected")
+            << 2 << false << std::string("16390\r\n16391\r\n16392\r\n");
+    }
+    void removeTakesOnlyTheSelectedEntry() {
+        QFETCH(int, row);
+        QFETCH(bool, selected);
+        QFETCH(std::string, kept);
+        FilterEditor editor;
+        WriteText(editor.FilterFile(), "16390\r\n16391\r\n16392\r\n");
+        editor.OpenFilter([&] {
+            QListWidget& list = *editor.Filter.ListBox1;
+            list.setCurrentRow(row, selected ? QItemSelectionModel::ClearAndSelect
+                                             : QItemSelectionModel::NoUpdate);
+            QCOMPARE(list.currentRow(), row);
+            editor.Filter.Button1->click();
+            editor.Filter.Button3->click();
+        });
+        QCOMPARE(ReadText(editor.FilterFile()), kept);
+    }
+
+    // The close box and Escape both close the dialog and keep the file.
+    void closingWithoutOkSavesNothing_data() {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("close box") << false;
+        QTest::newRow("Escape") << true;
+    }
+    void closingWithoutOkSavesNothing() {
+        QFETCH(bool, escape);
         FilterEditor editor;
         WriteText(editor.FilterFile(), "16390\r\n16391\r\n");
         editor.Activate();
+        bool closed = false;
         editor.OpenFilter([&] {
             editor.Filter.ListBox1->setCurrentRow(0);
             editor.Filter.Button1->click();
-            QTest::keyClick(&editor.Filter, Qt::Key_Escape); // does not close either
-            QVERIFY(editor.Filter.isVisible());
+            if (escape) {
+                QTest::keyClick(editor.Filter.ListBox1, Qt::Key_Escape);
+                closed = !editor.Filter.isVisible();
+            }
         });
+        QCOMPARE(closed, escape);
         QCOMPARE(ReadText(editor.FilterFile()), std::string("16390\r\n16391\r\n"));
         QCOMPARE(editor.MainList(), (QStringList{"16390", "16391"}));
         int count = 0;

@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSignalSpy>
 #include <QTest>
@@ -173,6 +174,9 @@ private slots:
         for (int column = 0; column < 6; ++column)
             QCOMPARE(grid.columnWidth(column), 40);
         QCOMPARE(grid.rowHeight(0), 16);
+        // Nothing listed yet: the empty row is not highlighted.
+        QCOMPARE(grid.currentRow(), -1);
+        QVERIFY(grid.selectedItems().isEmpty());
         QCOMPARE(grid.editTriggers(), QAbstractItemView::NoEditTriggers);
         QCOMPARE(grid.selectionBehavior(), QAbstractItemView::SelectRows);
         QCOMPARE(grid.textElideMode(), Qt::ElideNone);
@@ -195,6 +199,11 @@ private slots:
         QCOMPARE(editor.Daten.ReadString("Custom", "YPos", "none"), std::string("0"));
         QCOMPARE(editor.Daten.ReadString("Custom", "XPos", "none"), std::string("0"));
         QCOMPARE(editor.Daten.ReadString("Custom", "ViewArt", "none"), std::string("1"));
+        // Spelled as the file has always spelled them (reads ignore case, other
+        // programs reading the file may not).
+        const std::string file = ReadText(editor.Daten.SettingsFile.FileName());
+        for (const char* spelled : {"[Custom]", "ViewArt=1", "YPos=0", "XPos=0"})
+            QVERIFY2(file.find(spelled) != std::string::npos, spelled);
         // Hiding and showing again, or activating again, warns no second time.
         editor.Form->hide();
         editor.Form->show();
@@ -377,14 +386,110 @@ private slots:
         statics.Entry(5, 10, 7); // runs past the 14-byte data file
         statics.Entry(6, 0, 10); // not whole records
         editor.Load(statics);
-        QCOMPARE(editor.Log(), QStringList{"2 index entries run past the end of the data file or "
-                                           "are not whole records; only their whole records "
-                                           "inside it are used"});
+        QCOMPARE(editor.Log().size(), 2);
+        QCOMPARE(editor.Log()[1], QString("2 index entries run past the end of the data file or "
+                                          "are not whole records; only their whole records "
+                                          "inside it are used"));
         // No such line for a sound pair of files.
         Editor clean;
         StaticsBuilder sound = HomeMap();
         clean.Load(sound);
-        QVERIFY(clean.Log().isEmpty());
+        QCOMPARE(clean.Log().size(), 1);
+    }
+
+    // Load and Save each say which files and how many items.
+    void loadAndSaveSayWhatTheyDid() {
+        Editor editor;
+        StaticsBuilder statics;
+        statics.Block(HomeBlock, {Item(1), Item(2), Item(3)}).Block(0, {Item(4)});
+        statics.Entry(7, 0, 0); // empty
+        editor.Load(statics);
+        const QString files =
+            QString::fromStdString(editor.IndexPath() + " and " + editor.DataPath());
+        QCOMPARE(editor.Log(), QStringList{"Loaded " + files + ": 4 items in 2 blocks"});
+        editor.SearchAt("1496", "1613");
+        editor.Form->Button14->click();
+        editor.Form->Button1->click(); // the home block's three items go
+        editor.Form->Button21->click();
+        QCOMPARE(editor.Log().last(), "Saved " + files + ": 1 items");
+        QVERIFY(editor.Messages.Errors.isEmpty());
+    }
+
+    // An empty path names the file that has none and where to set it; nothing
+    // is read and the buttons stay off.
+    void loadWithoutAPath_data() {
+        QTest::addColumn<bool>("index");
+        QTest::addColumn<bool>("data");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("index") << false << true
+                               << R"(No path is set for "Staidx0.mul": set it in "Options")";
+        QTest::newRow("data") << true << false
+                              << R"(No path is set for "Statics0.mul": set it in "Options")";
+        QTest::newRow("both")
+            << false << false
+            << R"(No path is set for "Staidx0.mul" and "Statics0.mul": set them in "Options")";
+    }
+    void loadWithoutAPath() {
+        QFETCH(bool, index);
+        QFETCH(bool, data);
+        QFETCH(QString, error);
+        Editor editor;
+        editor.WriteStatics(HomeMap());
+        if (!index)
+            editor.Daten.WriteString("Files", "OStaidx0", "");
+        if (!data)
+            editor.Daten.WriteString("Files", "OStatics0", "");
+        editor.Form->Button20->click();
+        QCOMPARE(editor.Messages.Errors, QStringList{error});
+        QVERIFY(!editor.Form->Store().IsLoaded());
+        QVERIFY(!editor.Form->Button2->isEnabled());
+        QVERIFY(editor.Log().isEmpty());
+    }
+
+    // The log shows its newest line even when the user scrolled it up, and
+    // Tab leaves it instead of typing a tab into it.
+    void statusLogShowsItsNewestLineAndTabLeavesIt() {
+        Editor editor;
+        editor.Form->show();
+        QTRY_COMPARE(editor.Messages.Messages.size(), size_t{1});
+        QScrollBar& bar = *editor.Form->Memo1->verticalScrollBar();
+        for (int i = 0; i < 20; ++i)
+            editor.Form->Button21->click(); // "Nothing loaded yet: nothing saved"
+        QVERIFY(bar.maximum() > 0);
+        QCOMPARE(bar.value(), bar.maximum());
+        bar.setValue(0);
+        editor.Form->Button21->click();
+        QCOMPARE(bar.value(), bar.maximum());
+
+        editor.Form->Memo1->setFocus();
+        const QString text = editor.Form->Memo1->toPlainText();
+        QTest::keyClick(editor.Form->Memo1, Qt::Key_Tab);
+        QCOMPARE(editor.Form->Memo1->toPlainText(), text);
+        QVERIFY(editor.Form->focusWidget() != editor.Form->Memo1);
+    }
+
+    // Enter and Space press the focused button; Enter in a position field
+    // searches, once "Search" is on.
+    void keyboard() {
+        Editor editor;
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+            editor.Form->Edit1->setText("100");
+            QTest::keyClick(editor.Form->Button13, key); // X + 8
+            QCOMPARE(editor.Form->Edit1->text(), QString("108"));
+        }
+        QTest::keyClick(editor.Form->Edit1, Qt::Key_Return); // "Search" is still off
+        QVERIFY(editor.Log().isEmpty());
+
+        StaticsBuilder statics = HomeMap();
+        editor.Load(statics);
+        for (QLineEdit* field : {editor.Form->Edit1, editor.Form->Edit2}) {
+            editor.Form->Edit1->setText("1496");
+            editor.Form->Edit2->setText("1613");
+            const qsizetype before = editor.Log().size();
+            QTest::keyClick(field, Qt::Key_Return);
+            QCOMPARE(editor.LogSince(before).last(), QString("2 Items found"));
+            QCOMPARE(editor.Form->StringGrid1->RowCount(), 3);
+        }
     }
 
     void saveBeforeLoadWritesNothing() {
@@ -488,15 +593,19 @@ private slots:
             forms.Form1.Edit2->setText("1613");
             forms.Form1.Button2->click();
 
-            // "Clean Area" and "Toggle" both open the area cleaner.
+            // "Clean Area" and "Toggle" both open the area cleaner, which
+            // reports its erase in the main window's log.
             for (QPushButton* button : {forms.Form1.Button22, forms.Form1.Button16}) {
                 bool opened = false;
                 QTimer::singleShot(0, &forms.Form5, [&] {
                     opened = forms.Form5.isVisible();
+                    forms.Form5.Button2->click();
                     forms.Form5.reject();
                 });
                 button->click();
                 QVERIFY2(opened, qPrintable(button->text()));
+                QCOMPARE(forms.Form1.Memo1->toPlainText().split('\n').last(),
+                         QString("Clean Area X 0 to 0, Y 0 to 0: 0 items erased"));
             }
             bool exported = false;
             QTimer::singleShot(0, &forms.Form6, [&] {

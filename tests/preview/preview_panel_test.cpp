@@ -5,8 +5,8 @@
 #include <QLabel>
 #include <QTest>
 
-#include "art_fixture.h"
 #include "app/application_forms.h"
+#include "art_fixture.h"
 #include "mainwindow/editor_fixture.h"
 #include "preview/preview_image.h"
 
@@ -19,7 +19,7 @@ constexpr uint16_t Wall = 0x0006;    // entry 0x4006: a run-length picture
 constexpr uint16_t Floor = 0x0007;   // entry 0x4007: a diamond tile
 constexpr uint16_t Nothing = 0x0E5E; // entry 0x4E5E: Offset 0xFFFFFFFF
 
-// Grid rows 1..4: Wall, Floor, Nothing, Wall.
+// Grid rows 1..4: Wall, Floor, Nothing, Wall; the next block (Y + 8): Floor, Wall.
 const std::vector<StaticRecord> Items = {Item(Wall, 0, 0), Item(Floor, 1, 1), Item(Nothing, 2, 2),
                                          Item(Wall, 3, 3)};
 
@@ -43,7 +43,7 @@ struct Panel : Editor {
         Daten.WriteString("Files", "Art", ArtPath);
         Daten.WriteString("Files", "Artidx", ArtIndexPath);
         StaticsBuilder statics;
-        statics.Block(HomeBlock, Items);
+        statics.Block(HomeBlock, Items).Block(HomeBlock + 1, {Item(Floor), Item(Wall)});
         Load(statics);
         SearchAt("1496", "1613");
         Form->CheckBox1->setChecked(true);
@@ -111,6 +111,76 @@ private slots:
         QCOMPARE(panel.Shown(), floor);
         panel.Click(4);
         QCOMPARE(panel.Shown(), panel.PictureOf(Wall));
+    }
+
+    // Whenever the grid is filled again the panel shows the highlighted row's
+    // item, and nothing when there is none or the box is unticked.
+    void refilledGridShowsTheHighlightedItem() {
+        Panel panel;
+        QVERIFY(panel.Form->Image2->pixmap().isNull()); // listed before the box was ticked
+        panel.SearchAt("1496", "1621");
+        QCOMPARE(panel.Form->StringGrid1->currentRow(), 1);
+        QCOMPARE(panel.Shown(), panel.PictureOf(Floor));
+        panel.Click(2);
+        panel.SearchAt("1496", "1613"); // the grid stays on row 2: a Floor here too
+        QCOMPARE(panel.Shown(), panel.PictureOf(Floor));
+
+        // Patch takes the Wall of row 1 out: row 1 is now the Floor.
+        panel.Click(1);
+        QCOMPARE(panel.Shown(), panel.PictureOf(Wall));
+        QTest::keyClick(panel.Form->StringGrid1, Qt::Key_Delete);
+        panel.Form->Button1->click();
+        QCOMPARE(panel.Form->StringGrid1->currentRow(), 1);
+        QCOMPARE(panel.Shown(), panel.PictureOf(Floor));
+
+        // The highlighted item has no picture: nothing is shown after a refill.
+        panel.Click(2);
+        panel.Form->Button2->click();
+        QVERIFY(panel.Form->Image2->pixmap().isNull());
+        panel.Click(1);
+        QCOMPARE(panel.Shown(), panel.PictureOf(Floor));
+        panel.SearchAt("0", "0"); // no items: the grid is hidden
+        QVERIFY(panel.Form->Image2->pixmap().isNull());
+        panel.SearchAt("1496", "1613");
+        QCOMPARE(panel.Shown(), panel.PictureOf(Floor));
+        panel.Form->CheckBox1->setChecked(false);
+        panel.SearchAt("1496", "1621");
+        QVERIFY(panel.Form->Image2->pixmap().isNull());
+        QVERIFY(panel.Messages.Errors.isEmpty());
+    }
+
+    // An art file that cannot be opened: the error box once for the paths,
+    // then a status-log line per picture until a path changes.
+    void artErrorBoxOncePerPath() {
+        Panel panel;
+        const std::string missing = panel.Dir.File("missing-Art.mul");
+        const QString cannot = QString::fromStdString("Cannot open file " + missing);
+        panel.Daten.WriteString("Files", "Art", missing);
+        panel.SearchAt("1496", "1621"); // the refill tries the Floor
+        QCOMPARE(panel.Messages.Errors, QStringList{cannot});
+        const qsizetype before = panel.Log().size();
+        panel.Click(2);
+        QCOMPARE(panel.Form->StringGrid1->currentRow(), 2);
+        QCOMPARE(panel.Form->SelectedRow, 2);
+        panel.SearchAt("1496", "1613");
+        QCOMPARE(panel.Messages.Errors.size(), 1);
+        const QStringList lines = panel.LogSince(before);
+        QCOMPARE(lines.first(), cannot + ": no picture shown");
+        QCOMPARE(lines.last(), cannot + ": no picture shown");
+        QVERIFY(panel.Form->Image2->pixmap().isNull());
+
+        // Another path: the box again, and the selection stays.
+        panel.Daten.WriteString("Files", "Art", "");
+        panel.Click(4);
+        QCOMPARE(panel.Messages.Errors, (QStringList{cannot, "Cannot open file "}));
+        QCOMPARE(panel.Form->StringGrid1->currentRow(), 2);
+        // Mended, then broken again: a new failure gets its box.
+        panel.Daten.WriteString("Files", "Art", panel.ArtPath);
+        panel.Click(1);
+        QCOMPARE(panel.Shown(), panel.PictureOf(Wall));
+        panel.Daten.WriteString("Files", "Art", missing);
+        panel.Click(4);
+        QCOMPARE(panel.Messages.Errors.size(), 3);
     }
 
     void clickingTheSelectedRowAgainRedraws() {
