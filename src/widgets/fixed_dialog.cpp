@@ -18,8 +18,11 @@ void FixedDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (event->spontaneous())
         return; // the window system showing it again, not the program
+    // The client area is placed, not the frame: a window manager's frame is
+    // not known before the first showing, and a frame position given after
+    // it is taken as the client's, moving the dialog down by the title bar.
     if (QScreen* place = screen())
-        move(place->availableGeometry().center() - rect().center());
+        setGeometry(QRect(place->availableGeometry().center() - rect().center(), size()));
     OnShow();
 }
 

@@ -4,7 +4,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QStyleOptionFocusRect>
 #include <QStyledItemDelegate>
 
 namespace morvane {
@@ -167,13 +166,13 @@ void TStringGrid::paintEvent(QPaintEvent* event) {
     const int row = currentRow();
     if (!hasFocus() || row < 0 || isRowHidden(row))
         return;
-    QStyleOptionFocusRect frame;
-    frame.initFrom(this);
-    frame.rect = QRect(-horizontalOffset(), rowViewportPosition(row), horizontalHeader()->length(),
-                       rowHeight(row));
-    frame.backgroundColor = palette().color(QPalette::Highlight);
+    // A dotted frame just inside the row, in the highlighted text's colour so
+    // that it shows on the highlight.
+    const QRect frame(-horizontalOffset(), rowViewportPosition(row), horizontalHeader()->length(),
+                      rowHeight(row));
     QPainter painter(viewport());
-    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, &painter, this);
+    painter.setPen(QPen(palette().color(QPalette::HighlightedText), 1, Qt::DotLine));
+    painter.drawRect(frame.adjusted(1, 1, -3, -3));
 }
 
 void TStringGrid::focusInEvent(QFocusEvent* event) {

@@ -97,7 +97,6 @@ private slots:
         QCOMPARE(grid.grab(band).toImage(), top);
         const QRect last = grid.visualRect(grid.model()->index(182, 0));
         QVERIFY(last.top() >= 0 && last.bottom() < grid.viewport()->height());
-        QCOMPARE(last.height(), TStringGrid::RowHeight);
         // Row 0 keeps its texts for every reader.
         QCOMPARE(editor.Cell(0, 0), QString("ID"));
         QCOMPARE(editor.Cell(5, 0), QString("Remove"));

@@ -589,6 +589,7 @@ private slots:
             forms.Form1.Button5->click();
             forms.Form1.Button20->click();
             QVERIFY(forms.Form1.Store().IsLoaded());
+            forms.Form1.CheckBox1->setChecked(false); // no art files here
             forms.Form1.Edit1->setText("1496");
             forms.Form1.Edit2->setText("1613");
             forms.Form1.Button2->click();
