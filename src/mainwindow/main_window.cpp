@@ -434,6 +434,7 @@ void TForm1::Button21Click() {
     }
     const std::string index = settings_.ReadString("Files", "OStaidx0", "");
     const std::string data = settings_.ReadString("Files", "OStatics0", "");
+    RequireStaticsPaths(index, data);
     const int last = static_cast<int>(store_.Geometry().BlockCount() - 1);
     CGauge1->setMinimum(0);
     CGauge1->setValue(0);

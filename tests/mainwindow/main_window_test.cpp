@@ -415,9 +415,9 @@ private slots:
         QVERIFY(editor.Messages.Errors.isEmpty());
     }
 
-    // An empty path names the file that has none and where to set it; nothing
-    // is read and the buttons stay off.
-    void loadWithoutAPath_data() {
+    // An empty path names the file that has none and where to set it: Load
+    // reads nothing and the buttons stay off; Save writes nothing.
+    void withoutAPath_data() {
         QTest::addColumn<bool>("index");
         QTest::addColumn<bool>("data");
         QTest::addColumn<QString>("error");
@@ -429,7 +429,7 @@ private slots:
             << false << false
             << R"(No path is set for "Staidx0.mul" and "Statics0.mul": set them in "Options")";
     }
-    void loadWithoutAPath() {
+    void withoutAPath() {
         QFETCH(bool, index);
         QFETCH(bool, data);
         QFETCH(QString, error);
@@ -444,6 +444,21 @@ private slots:
         QVERIFY(!editor.Form->Store().IsLoaded());
         QVERIFY(!editor.Form->Button2->isEnabled());
         QVERIFY(editor.Log().isEmpty());
+
+        Editor loaded;
+        StaticsBuilder statics = HomeMap();
+        loaded.Load(statics);
+        WriteText(loaded.IndexPath(), "keep index");
+        WriteText(loaded.DataPath(), "keep data");
+        if (!index)
+            loaded.Daten.WriteString("Files", "OStaidx0", "");
+        if (!data)
+            loaded.Daten.WriteString("Files", "OStatics0", "");
+        loaded.Form->Button21->click();
+        QCOMPARE(loaded.Messages.Errors, QStringList{error});
+        QCOMPARE(ReadText(loaded.IndexPath()), std::string("keep index"));
+        QCOMPARE(ReadText(loaded.DataPath()), std::string("keep data"));
+        QCOMPARE(loaded.Log().size(), 1); // the Load's line only
     }
 
     // The log shows its newest line even when the user scrolled it up, and
