@@ -54,7 +54,8 @@ private slots:
         const QStringList lines = editor.LogSince(before);
         QVERIFY(!lines.isEmpty());
         QCOMPARE(lines.first(), QString("Imported 2 items from drop.WSC (WSC)"));
-        QCOMPARE(lines.last(), QString("3 Items found")) << "the position is listed again";
+        // The position is listed again.
+        QCOMPARE(lines.last(), QString("3 Items found"));
         QCOMPARE(Records(editor.Form->Store(), HomeBlock),
                  (std::vector<StaticRecord>{Item(6, 0, 0), Item(7, 1, 2, -5, 0x481), Item(8)}));
         QVERIFY(editor.Messages.Errors.isEmpty());
