@@ -40,6 +40,11 @@ void ConnectMapWindow(TForm1& main, TMapWindow& map) {
         main.Edit2->setText(QString::number(y));
         main.Button2->click();
     });
+    // Every edit, undo and redo names the blocks it changed: just those are drawn again.
+    main.Store().SetBlocksChangedListener(
+        [&map](std::span<const uint32_t> blocks) { map.BlocksChanged(blocks); });
+    QObject::connect(&map, &QObject::destroyed, &main,
+                     [&main] { main.Store().SetBlocksChangedListener({}); });
     QObject::connect(&map, &TMapWindow::OptionsRequested, &main, [&main, &map] {
         main.Button5->click();
         map.ShowMap();

@@ -181,8 +181,7 @@ private slots:
         // Patch the block down to its first item, as the editor does.
         fixture.Main.SearchAt("1499", "1612");
         fixture.Main.Form->StringGrid1->SetCells(5, 2, "YES");
-        fixture.Main.Form->Button1->click();
-        fixture.Map.BlocksChanged(std::vector<uint32_t>{TownBlock});
+        fixture.Main.Form->Button1->click(); // the store names the block it changed
         QCOMPARE(fixture.Drawn(QPoint(1499, 1612)), qRgb(0, 0, 0) & 0xFFFFFF);
         QCOMPARE(fixture.Drawn(QPoint(1496, 1608)), Screen(Brown));
         // Seen from afar the block now takes the colour of what is left.
