@@ -179,6 +179,9 @@ void TForm1::BuildControls() {
     GroupBox2 = MakeControl<QGroupBox>(this, "GroupBox2", QRect(0, 281, 545, 111), "Status");
     Memo1 = MakeControl<QPlainTextEdit>(GroupBox2, "Memo1", QRect(8, 16, 529, 69));
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The status log is written by the program only: an editable log would
+    // also take Ctrl+Z for itself and undo log lines instead of the last edit.
+    Memo1->setReadOnly(true);
     CGauge1 = MakeControl<QProgressBar>(GroupBox2, "CGauge1", QRect(8, 88, 529, 17));
     CGauge1->setRange(0, 100);
     CGauge1->setValue(0);
