@@ -181,6 +181,9 @@ void TForm1::BuildControls() {
     Memo1 = MakeControl<QPlainTextEdit>(GroupBox2, "Memo1", QRect(8, 16, 529, 69));
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setTabChangesFocus(true);
+    // The status log is written by the program only: an editable log would
+    // also take Ctrl+Z for itself and undo log lines instead of the last edit.
+    Memo1->setReadOnly(true);
     CGauge1 = MakeControl<QProgressBar>(GroupBox2, "CGauge1", QRect(8, 88, 529, 17));
     CGauge1->setRange(0, 100);
     CGauge1->setValue(0);

@@ -58,8 +58,10 @@ private slots:
         QCOMPARE(editor.Form->windowTitle(), Caption + "*");
         QVERIFY(editor.Form->StringGrid1->isHidden());
 
+        // Ctrl+Z reaches the window from the status log as well.
         qsizetype before = editor.Log().size();
-        Keys(editor, Qt::Key_Z, Qt::ControlModifier);
+        editor.Form->Memo1->setFocus();
+        QTest::keyClick(editor.Form->Memo1, Qt::Key_Z, Qt::ControlModifier);
         QStringList lines = editor.LogSince(before);
         QVERIFY(!lines.isEmpty());
         QCOMPARE(lines.first(), QString("Undone: Patch block 95945 (3 items)"));
