@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include "full_map.h"
+#include "mapdata/disk_steps.h"
+#include "mapdata/pair_lock.h"
 #include "mapdata/statics_store.h"
 
 namespace morvane::bench {
@@ -50,8 +52,62 @@ void BM_Save(benchmark::State& state) {
         store.Save(files.Directory + "/saved-index.out", files.Directory + "/saved-data.out");
 }
 
+// The commit's own costs, on a pair small enough that the data hardly counts:
+// a Save of it (temporaries, old-version links, commit record, folder
+// flushes, lock) beside the same bytes written plainly with one fsync each.
+const MapChoice SmallMap{std::nullopt, 64, 64};
+
+StaticsStore SmallStore() {
+    ByteBuffer index(SmallMap.Width.value() / 8 * (SmallMap.Height.value() / 8) * IndexEntrySize);
+    for (size_t at = 0; at < index.size(); at += IndexEntrySize) {
+        StoreU32(index.data() + at, 0);
+        StoreU32(index.data() + at + 4, 7 * 10);
+        StoreU32(index.data() + at + 8, 0);
+    }
+    ByteBuffer data(7 * 10, 1);
+    StaticsStore store;
+    store.Assign(std::move(index), std::move(data), "small", SmallMap);
+    return store;
+}
+
+void BM_SmallPairPlainWriteWithFsync(benchmark::State& state) {
+    const FullMapFiles& files = FullMapOnDisk();
+    const StaticsStore store = SmallStore();
+    ByteBuffer index(store.IndexImage().begin(), store.IndexImage().end());
+    ByteBuffer data(64 * 70, 1);
+    for (auto _ : state) {
+        PlainWrite(files.Directory + "/small-plain-index.out", index);
+        PlainWrite(files.Directory + "/small-plain-data.out", data);
+    }
+}
+
+void BM_SmallPairSave(benchmark::State& state) {
+    const FullMapFiles& files = FullMapOnDisk();
+    const StaticsStore store = SmallStore();
+    for (auto _ : state)
+        store.Save(files.Directory + "/small-index.out", files.Directory + "/small-data.out");
+}
+
+// Taking and releasing the pair lock alone.
+void BM_PairLock(benchmark::State& state) {
+    const FullMapFiles& files = FullMapOnDisk();
+    for (auto _ : state)
+        PairLock lock(files.Directory + "/small-index.out", LockMode::Exclusive);
+}
+
+// Flushing the folder alone, as the commit does two to three times.
+void BM_FolderFlush(benchmark::State& state) {
+    const FullMapFiles& files = FullMapOnDisk();
+    for (auto _ : state)
+        disk::SyncFolder(files.Directory);
+}
+
 } // namespace
 
+BENCHMARK(BM_SmallPairPlainWriteWithFsync)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SmallPairSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PairLock)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FolderFlush)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainReadBothFiles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainWriteBothFilesWithFsync)->Unit(benchmark::kMillisecond);

@@ -9,6 +9,7 @@ packages=(
   fonts-liberation fonts-dejavu-core
   xvfb xauth
   librsvg2-bin dpkg-dev desktop-file-utils appstream man-db xdg-user-dirs
+  strace
 )
 
 missing=()

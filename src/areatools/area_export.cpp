@@ -71,7 +71,7 @@ size_t WriteAreaItems(const StaticsStore& store, const AreaBounds& area,
 AreaExportResult ExportArea(StaticsStore& store, const std::string& path,
                             const AreaExportOptions& options) {
     AreaExportResult result;
-    std::unique_ptr<ExportFile> file = openExportFile(path);
+    std::unique_ptr<ExportFile> file = openExportFile(path, &result.Failure);
     if (!file) {
         result.Status = AreaExportStatus::CannotOpen;
         return result;
@@ -81,6 +81,7 @@ AreaExportResult ExportArea(StaticsStore& store, const std::string& path,
     // Erasing items that did not reach the script would lose them for good.
     if (!file->Close()) {
         result.Status = AreaExportStatus::WriteFailed;
+        result.Failure = file->Failure();
         return result;
     }
     if (options.Erase) {

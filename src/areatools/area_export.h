@@ -43,11 +43,12 @@ struct AreaExportResult {
     AreaExportStatus Status = AreaExportStatus::Written;
     size_t Written = 0;
     size_t Erased = 0;
+    std::string Failure; // the reason, when the file was not written in full
 };
 
-// Opens the file, writes the area's items, closes it, and only when every
-// byte was written and the erase is asked for, erases the area from the store
-// as one undoable step.
+// Writes the area's items to a temporary, puts it in place of the file, and
+// only when every byte was written and the erase is asked for, erases the area
+// from the store as one undoable step.
 AreaExportResult ExportArea(StaticsStore& store, const std::string& path,
                             const AreaExportOptions& options);
 

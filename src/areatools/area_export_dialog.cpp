@@ -257,7 +257,7 @@ void TForm6::Button2Click() {
         if (result.Status == AreaExportStatus::CannotOpen)
             throw CannotOpenFile(path);
         if (result.Status == AreaExportStatus::WriteFailed)
-            throw UnableToWrite(path);
+            throw FileError(result.Failure);
         Log(QString("Export X %1 to %2, Y %3 to %4: %5 items written to %6; %7")
                 .arg(x1)
                 .arg(IntegerOf(Edit3->text()))

@@ -1,5 +1,8 @@
 #include "areatools/export_script.h"
 
+#include "mapdata/atomic_file.h"
+#include "mapdata/file_error.h"
+
 #include <cstring>
 
 namespace morvane {
@@ -68,16 +71,26 @@ char* PutHex(char* out, uint16_t value) {
 
 } // namespace
 
-ExportFile::ExportFile(std::FILE* file, std::string path)
-    : file_(file), path_(std::move(path)), buffer_(new char[BufferSize]) {}
+ExportFile::ExportFile(std::unique_ptr<AtomicFile> file, std::string path)
+    : file_(std::move(file)), path_(std::move(path)), buffer_(new char[BufferSize]) {}
 
-ExportFile::~ExportFile() {
-    Close();
+// Dropping the file unclosed drops its temporary: no partial script appears.
+ExportFile::~ExportFile() = default;
+
+void ExportFile::Fail(const std::exception& error) {
+    failed_ = true;
+    failure_ = error.what();
+    file_.reset();
 }
 
 void ExportFile::Flush() {
-    if (used_ > 0 && file_ && std::fwrite(buffer_.get(), 1, used_, file_) != used_)
-        failed_ = true;
+    if (used_ > 0 && file_) {
+        try {
+            file_->Write({reinterpret_cast<const uint8_t*>(buffer_.get()), used_});
+        } catch (const FileError& error) {
+            Fail(error);
+        }
+    }
     used_ = 0;
 }
 
@@ -85,8 +98,13 @@ void ExportFile::Append(std::string_view bytes) {
     if (used_ + bytes.size() > BufferSize)
         Flush();
     if (bytes.size() > BufferSize) {
-        if (file_ && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size())
-            failed_ = true;
+        if (file_) {
+            try {
+                file_->Write({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+            } catch (const FileError& error) {
+                Fail(error);
+            }
+        }
         return;
     }
     std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
@@ -103,21 +121,26 @@ bool ExportFile::Close() {
     if (!file_)
         return !failed_;
     Flush();
-    if (std::fclose(file_) != 0)
-        failed_ = true;
-    file_ = nullptr;
+    if (file_) {
+        try {
+            file_->Commit();
+            file_.reset();
+        } catch (const FileError& error) {
+            Fail(error);
+        }
+    }
     return !failed_;
 }
 
-std::unique_ptr<ExportFile> openExportFile(const std::string& path) {
-    if (path.empty())
+std::unique_ptr<ExportFile> openExportFile(const std::string& path, std::string* failure) {
+    try {
+        return std::unique_ptr<ExportFile>(
+            new ExportFile(std::make_unique<AtomicFile>(path), path));
+    } catch (const FileError& error) {
+        if (failure)
+            *failure = error.what();
         return nullptr;
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return nullptr;
-    // The file's own buffer is bypassed: ExportFile hands over 1 MiB at a time.
-    std::setvbuf(file, nullptr, _IONBF, 0);
-    return std::unique_ptr<ExportFile>(new ExportFile(file, path));
+    }
 }
 
 ExportItem applyPositionShift(const ExportItem& item, const PositionShift& shift) {

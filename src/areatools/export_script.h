@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <exception>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -40,9 +41,12 @@ enum class LineEnding { LF, CRLF };
 // "Sphere" or "UOX" (WSC world files) in the export dialog.
 enum class ScriptFormat { Sphere, Wsc };
 
-// An export file open for writing: created or truncated on opening, bytes
-// written unchanged through a large buffer. The file is closed by Close() or
-// the destructor; nothing is written on opening or closing besides the items.
+class AtomicFile;
+
+// An export file open for writing: bytes written unchanged through a large
+// buffer to a temporary file, which Close() puts in place of the file only
+// when every byte was written. An export file dropped without Close(), or
+// whose writing failed, leaves the old file (or none) as it was.
 class ExportFile {
 public:
     ~ExportFile();
@@ -54,26 +58,32 @@ public:
     // Commit(n) then appends the first n of them.
     char* Reserve(size_t count);
     void Commit(size_t count) { used_ += count; }
-    // Writes what is buffered and closes the file. True when every byte of the
-    // file reached the operating system and the file closed cleanly.
+    // Writes what is buffered and puts the complete file in place. True when
+    // every byte reached the disk and the file replaced the old one.
     bool Close();
     const std::string& Path() const { return path_; }
+    // Why writing failed (the system's reason), once Close() returned false.
+    const std::string& Failure() const { return failure_; }
 
 private:
-    friend std::unique_ptr<ExportFile> openExportFile(const std::string& path);
-    ExportFile(std::FILE* file, std::string path);
+    friend std::unique_ptr<ExportFile> openExportFile(const std::string& path,
+                                                      std::string* failure);
+    ExportFile(std::unique_ptr<AtomicFile> file, std::string path);
     void Flush();
+    void Fail(const std::exception& error);
 
-    std::FILE* file_;
+    std::unique_ptr<AtomicFile> file_;
     std::string path_;
+    std::string failure_;
     std::unique_ptr<char[]> buffer_;
     size_t used_ = 0;
     bool failed_ = false;
 };
 
-// Opens (creating or truncating) the file; nothing when it cannot be opened
-// (an empty path, a missing folder, no permission).
-std::unique_ptr<ExportFile> openExportFile(const std::string& path);
+// Starts the file's temporary; nothing when it cannot be made (an empty path,
+// a missing folder, no permission, a path that is not a regular file), with
+// the reason in *failure when given.
+std::unique_ptr<ExportFile> openExportFile(const std::string& path, std::string* failure = nullptr);
 
 // The item moved by the shift, in 32-bit arithmetic that wraps modulo 2^32.
 ExportItem applyPositionShift(const ExportItem& item, const PositionShift& shift);

@@ -41,6 +41,7 @@ int RunClean(const AreaCommandOptions& options) {
 }
 
 int RunExport(const AreaCommandOptions& options) {
+    RefuseSameFile(options.Paths, options.Script);
     StaticsStore store;
     LoadStatics(options.Paths, store);
     AreaExportOptions area;
@@ -54,17 +55,20 @@ int RunExport(const AreaCommandOptions& options) {
     AreaExportResult result = ExportArea(store, options.Script, area);
     switch (result.Status) {
     case AreaExportStatus::CannotOpen:
-        throw CommandFailed(std::string(CannotOpenFile(options.Script).what()) +
-                            "; nothing was exported or erased");
+        throw CommandFailed(result.Failure + "; nothing was exported or erased");
     case AreaExportStatus::WriteFailed:
-        throw CommandFailed(std::string(UnableToWrite(options.Script).what()) +
-                            "; the script is incomplete and nothing was erased");
+        throw CommandFailed(result.Failure + "; no script was written and nothing was erased");
     case AreaExportStatus::Written:
         break;
     }
     std::cout << "exported " << result.Written << " items to " << options.Script << "\n";
     if (options.Erase) {
-        SaveStatics(options.Paths, store);
+        try {
+            SaveStatics(options.Paths, store);
+        } catch (const FileError& error) {
+            throw CommandFailed(std::string(error.what()) +
+                                "; the script is complete, but the area was not erased");
+        }
         std::cout << "erased " << result.Erased << " items\n";
     }
     return ExitSuccess;

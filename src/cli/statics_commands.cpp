@@ -18,8 +18,9 @@ namespace morvane::cli {
 namespace {
 
 int RunInfo(const StaticsPaths& paths) {
+    RefuseSameFile(paths);
     StaticsStore store;
-    store.Load(paths.Index, paths.Data);
+    ReportRecovery(store.Load(paths.Index, paths.Data).Recovered);
     const uint32_t blockCount = store.Geometry().BlockCount();
     const StaticsTotals totals = CountStatics(store);
     std::cout << "index file: " << paths.Index << " (" << store.IndexImage().size() << " bytes, "
@@ -61,7 +62,19 @@ int RunCompact(const StaticsPaths& paths) {
     return ExitSuccess;
 }
 
-int RunSample(const std::string& directory) {
+// The files a sample writes, so that one over an existing map is refused.
+bool HoldsAMap(const std::string& folder) {
+    for (const char* name :
+         {"Staidx0.mul", "Statics0.mul", "Artidx.mul", "Art.mul", "radarcol.mul", "tarvo.ini"})
+        if (std::filesystem::exists(std::filesystem::path(folder) / name))
+            return true;
+    return false;
+}
+
+int RunSample(const std::string& directory, bool force) {
+    if (!force && HoldsAMap(directory))
+        throw CLI::ValidationError(directory +
+                                   " already holds map files; give --force to replace them");
     std::filesystem::create_directories(directory);
     std::string folder = std::filesystem::absolute(directory).lexically_normal().string();
     SamplePaths statics = WriteSampleStatics(folder);
@@ -88,6 +101,7 @@ void RegisterStaticsCommands(CLI::App& app, int& status) {
     static int32_t x = 0;
     static int32_t y = 0;
     static std::string directory;
+    static bool force = false;
 
     auto* info = app.add_subcommand("info", "Check a statics pair and count its items");
     AddInputOptions(*info, paths);
@@ -106,7 +120,8 @@ void RegisterStaticsCommands(CLI::App& app, int& status) {
 
     auto* sample = app.add_subcommand("sample", "Write a demonstration map and its settings");
     sample->add_option("DIR", directory, "folder to write into")->required();
-    sample->callback([&status] { status = RunSample(directory); });
+    sample->add_flag("--force", force, "replace the map files a folder already holds");
+    sample->callback([&status] { status = RunSample(directory, force); });
 }
 
 } // namespace morvane::cli

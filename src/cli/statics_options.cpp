@@ -1,9 +1,11 @@
 #include "cli/statics_options.h"
 
 #include "cli/commands.h"
+#include "mapdata/pair_commit.h"
 
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <unistd.h>
 
 namespace morvane::cli {
@@ -20,13 +22,60 @@ void AddOutputOptions(CLI::App& command, StaticsPaths& paths) {
         command.add_option("--out-data", paths.OutData, "write the data file here instead");
     outIndex->needs(outData);
     outData->needs(outIndex);
+    command
+        .add_option("--wait", paths.WaitSeconds,
+                    "wait up to SECONDS for another program writing the same files")
+        ->type_name("SECONDS")
+        ->capture_default_str()
+        ->check(CLI::Range(0, 24 * 3600));
+    command.preparse_callback([&paths](size_t) { paths.Writing = true; });
+}
+
+void RefuseSameFile(const StaticsPaths& paths, const std::string& otherOutput) {
+    struct Named {
+        const char* Option;
+        const std::string& Path;
+    };
+    const Named files[] = {{"--index", paths.Index},
+                           {"--data", paths.Data},
+                           {"--out-index", paths.OutIndex},
+                           {"--out-data", paths.OutData},
+                           {"--out", otherOutput}};
+    // An output may be its own input (--out-index naming --index), nothing else.
+    auto allowed = [](size_t a, size_t b) { return (a == 0 && b == 2) || (a == 1 && b == 3); };
+    for (size_t a = 0; a < std::size(files); ++a)
+        for (size_t b = a + 1; b < std::size(files); ++b)
+            if (!files[a].Path.empty() && !files[b].Path.empty() && !allowed(a, b) &&
+                IsSameFile(files[a].Path, files[b].Path))
+                throw CLI::ValidationError(std::string(files[a].Option) + " and " +
+                                           files[b].Option + " name the same file (" +
+                                           files[b].Path + "); nothing was touched");
+}
+
+void ReportRecovery(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines)
+        std::cerr << "morvane-cli: " << line << "\n";
 }
 
 void LoadStatics(const StaticsPaths& paths, StaticsStore& store) {
+    RefuseSameFile(paths);
+    if (paths.Writing) {
+        // Held until the program ends, so that nobody writes between Load and
+        // Save. The list is made after the first lock, so that it is gone
+        // before the lock's own bookkeeping at exit.
+        for (const std::string* index : {&paths.Index, &paths.OutIndex}) {
+            if (index->empty())
+                continue;
+            auto lock = std::make_unique<PairLock>(*index, LockMode::Exclusive, paths.WaitSeconds);
+            static std::vector<std::unique_ptr<PairLock>> held;
+            held.push_back(std::move(lock));
+        }
+    }
     // Each command makes one edit and saves it: nothing to undo, so the
     // journal keeps no history beyond the edit it is making.
     store.SetJournalBudget(0);
     LoadReport report = store.Load(paths.Index, paths.Data);
+    ReportRecovery(report.Recovered);
     if (report.OutOfBoundsEntries > 0)
         std::cerr << "warning: " << report.OutOfBoundsEntries
                   << " index entries run past the end of the data file or are not whole records;"
@@ -51,7 +100,7 @@ void SaveStatics(const StaticsPaths& paths, const StaticsStore& store) {
             }
         };
     }
-    store.Save(index, data, progress);
+    ReportRecovery(store.Save(index, data, progress));
 }
 
 CLI::Option* AddAreaOption(CLI::App& command, std::vector<int32_t>& area, bool required) {

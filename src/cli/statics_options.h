@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 #include <string>
 
+#include "mapdata/pair_lock.h"
 #include "mapdata/statics_store.h"
 
 namespace morvane::cli {
@@ -14,15 +15,28 @@ struct StaticsPaths {
     std::string Data;
     std::string OutIndex;
     std::string OutData;
+    // Set for the commands that write statics: they hold the pair's lock
+    // from before Load until after Save, waiting for it up to WaitSeconds.
+    bool Writing = false;
+    int WaitSeconds = DefaultLockWaitSeconds;
 };
 
 // Adds --index and --data (required).
 void AddInputOptions(CLI::App& command, StaticsPaths& paths);
-// Adds --out-index and --out-data, which must be given together.
+// Adds --out-index and --out-data, which must be given together, and --wait;
+// marks the command as one that writes statics.
 void AddOutputOptions(CLI::App& command, StaticsPaths& paths);
 
-// Loads the statics named by --index/--data; reports out-of-bounds entries on stderr.
+// Refuses (usage error) two of the statics paths, or the statics paths and
+// another file the command writes, that lead to one file.
+void RefuseSameFile(const StaticsPaths& paths, const std::string& otherOutput = {});
+
+// Loads the statics named by --index/--data (a writing command first takes
+// the pair locks until the program ends); reports what was done about an
+// interrupted save and out-of-bounds entries on stderr.
 void LoadStatics(const StaticsPaths& paths, StaticsStore& store);
+// Says on stderr what was done about an interrupted save.
+void ReportRecovery(const std::vector<std::string>& lines);
 // Saves in place, or to the --out-* paths when given; progress on a terminal.
 void SaveStatics(const StaticsPaths& paths, const StaticsStore& store);
 

@@ -416,6 +416,8 @@ void TForm1::Button20Click() {
     const std::string data = settings_.ReadString("Files", "OStatics0", "");
     RequireStaticsPaths(index, data);
     const LoadReport report = store_.Load(index, data);
+    for (const std::string& line : report.Recovered)
+        Log(QString::fromLocal8Bit(line));
     const StaticsTotals totals = CountStatics(store_);
     Log(QString("Loaded %1 and %2: %3 items in %4 blocks")
             .arg(QString::fromStdString(index), QString::fromStdString(data))
@@ -438,12 +440,19 @@ void TForm1::Button21Click() {
     const std::string index = settings_.ReadString("Files", "OStaidx0", "");
     const std::string data = settings_.ReadString("Files", "OStatics0", "");
     RequireStaticsPaths(index, data);
+    if (store_.ChangedOnDisk(index, data) &&
+        !messages_.AskYesNo("The files changed on disk since they were loaded: overwrite them?",
+                            "Save")) {
+        Log("Not saved: the files changed on disk since they were loaded");
+        return;
+    }
     const int last = static_cast<int>(store_.Geometry().BlockCount() - 1);
     CGauge1->setMinimum(0);
     CGauge1->setValue(0);
     CGauge1->setMaximum(last);
     int shownPercent = -1;
-    store_.Save(index, data, [this, &shownPercent, last](uint32_t block) {
+    std::vector<std::string> recovered;
+    recovered = store_.Save(index, data, [this, &shownPercent, last](uint32_t block) {
         const int percent = static_cast<int>(uint64_t{block} * 100 / last);
         if (percent != shownPercent) {
             shownPercent = percent;
@@ -451,6 +460,8 @@ void TForm1::Button21Click() {
             CGauge1->repaint();
         }
     });
+    for (const std::string& line : recovered)
+        Log(QString::fromLocal8Bit(line));
     Log(QString("Saved %1 and %2: %3 items")
             .arg(QString::fromStdString(index), QString::fromStdString(data))
             .arg(CountStatics(store_).Items));

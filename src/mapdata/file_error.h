@@ -17,4 +17,12 @@ FileError CannotOpenFile(const std::string& path);
 // "Unable to write to <path>": a write to an open or replaced file failed.
 FileError UnableToWrite(const std::string& path);
 
+// The same, followed by the system's reason for the errno value
+// ("Cannot open file <path>: Permission denied").
+FileError CannotOpenFile(const std::string& path, int error);
+FileError UnableToWrite(const std::string& path, int error);
+
+// The system's text for an errno value.
+std::string SystemReason(int error);
+
 } // namespace morvane

@@ -5,9 +5,13 @@
 #include <stdexcept>
 #include <utility>
 
+#include <sys/stat.h>
+
 #include "mapdata/atomic_file.h"
 #include "mapdata/file_error.h"
 #include "mapdata/file_reading.h"
+#include "mapdata/pair_commit.h"
+#include "mapdata/pair_lock.h"
 
 namespace morvane {
 
@@ -25,16 +29,67 @@ bool IsOutOfBounds(const IndexEntry& entry, size_t dataSize) {
     return entry.Length % RecordSize != 0 || uint64_t{entry.Offset} + entry.Length > dataSize;
 }
 
+namespace {
+
+DiskStamp StampOf(const std::string& path) {
+    DiskStamp stamp;
+    stamp.RealPath = FollowLinks(path);
+    struct stat info {};
+    if (::stat(stamp.RealPath.c_str(), &info) == 0) {
+        stamp.Device = info.st_dev;
+        stamp.Inode = info.st_ino;
+        stamp.Size = static_cast<uint64_t>(info.st_size);
+        stamp.ModifiedSeconds = info.st_mtim.tv_sec;
+        stamp.ModifiedNanoseconds = info.st_mtim.tv_nsec;
+    }
+    return stamp;
+}
+
+} // namespace
+
 LoadReport StaticsStore::Load(const std::string& indexPath, const std::string& dataPath,
                               const MapChoice& choice) {
-    ReadableFile indexFile(indexPath);
-    // An index of a size no map has is refused before a byte of it is read.
-    const MapGeometry geometry = ResolveMapGeometry(indexPath, indexFile.Size(), choice);
-    ReadableFile dataFile(dataPath);
-    dataFile.RequireAtMost(MaxDataFileSize);
-    ByteBuffer index = indexFile.ReadAll(geometry.IndexFileSize());
-    ByteBuffer data = dataFile.ReadAll(MaxDataFileSize);
-    return Assign(std::move(index), std::move(data), indexPath, choice);
+    std::vector<std::string> recovered;
+    ByteBuffer index, data;
+    DiskStamp indexStamp, dataStamp;
+    {
+        // An interrupted save is finished or undone first, and nobody commits
+        // while the pair is read.
+        const bool leftovers = !indexPath.empty() && HasCommitLeftovers(indexPath, dataPath);
+        PairLock lock(indexPath, leftovers ? LockMode::Exclusive : LockMode::Shared);
+        if (leftovers)
+            recovered = RecoverPair(indexPath, dataPath);
+        indexStamp = StampOf(indexPath);
+        dataStamp = StampOf(dataPath);
+        ReadableFile indexFile(indexPath);
+        // An index of a size no map has is refused before a byte of it is read.
+        const MapGeometry geometry = ResolveMapGeometry(indexPath, indexFile.Size(), choice);
+        ReadableFile dataFile(dataPath);
+        dataFile.RequireAtMost(MaxDataFileSize);
+        index = indexFile.ReadAll(geometry.IndexFileSize());
+        data = dataFile.ReadAll(MaxDataFileSize);
+    }
+    LoadReport report = Assign(std::move(index), std::move(data), indexPath, choice);
+    report.Recovered = std::move(recovered);
+    indexStamp_ = indexStamp;
+    dataStamp_ = dataStamp;
+    return report;
+}
+
+bool StaticsStore::ChangedOnDisk(const std::string& indexPath, const std::string& dataPath) const {
+    if (indexPath.empty() || dataPath.empty())
+        return false;
+    const DiskStamp index = StampOf(indexPath);
+    const DiskStamp data = StampOf(dataPath);
+    return (index.RealPath == indexStamp_.RealPath && index != indexStamp_) ||
+           (data.RealPath == dataStamp_.RealPath && data != dataStamp_);
+}
+
+uint64_t StaticsStore::CompactedDataSize() const {
+    uint64_t total = 0;
+    for (uint32_t block = 0; block < geometry_.BlockCount(); ++block)
+        total += WholeRecordsInside(Entry(block), DataImage_.size()).Count * RecordSize;
+    return total;
 }
 
 LoadReport StaticsStore::Assign(ByteBuffer index, ByteBuffer data, const std::string& indexName,
@@ -49,7 +104,9 @@ LoadReport StaticsStore::Assign(ByteBuffer index, ByteBuffer data, const std::st
         if (IsOutOfBounds(Entry(block), DataImage_.size()))
             ++outOfBounds_;
     Restarted();
-    return LoadReport{outOfBounds_};
+    LoadReport report;
+    report.OutOfBoundsEntries = outOfBounds_;
+    return report;
 }
 
 void StaticsStore::Restarted() {
@@ -321,10 +378,22 @@ void StaticsStore::AppendToBlock(uint32_t block, std::span<const StaticRecord> r
                                      : std::string());
 }
 
-void StaticsStore::Save(const std::string& indexPath, const std::string& dataPath,
-                        const SaveProgress& progress) const {
+std::vector<std::string> StaticsStore::Save(const std::string& indexPath,
+                                            const std::string& dataPath,
+                                            const SaveProgress& progress) const {
     if (!loaded_)
         throw std::logic_error("Save before Load");
+    for (const std::string* path : {&indexPath, &dataPath})
+        if (path->empty())
+            throw CannotOpenFile(*path);
+    if (IsSameFile(indexPath, dataPath))
+        throw FileError(indexPath + " and " + dataPath +
+                        " name the same file; nothing was written");
+    // Blocks sharing one range are written once each: the offsets must still fit.
+    if (CompactedDataSize() > NoValue)
+        throw FileError(dataPath + " would be larger than 4 GiB; nothing was written");
+    PairLock lock(indexPath, LockMode::Exclusive);
+    std::vector<std::string> recovered = RecoverPair(indexPath, dataPath);
     AtomicFile indexFile(indexPath);
     AtomicFile dataFile(dataPath);
     // The index is small (at most a few MiB): build it whole, stream the records.
@@ -352,9 +421,6 @@ void StaticsStore::Save(const std::string& indexPath, const std::string& dataPat
             StoreU32(out + 4, NoValue);
         } else {
             uint32_t length = static_cast<uint32_t>(range.Count * RecordSize);
-            // Blocks sharing one range are written once each; offsets must still fit.
-            if (uint64_t{written} + length > NoValue)
-                throw FileError(dataPath + " would be larger than 4 GiB; nothing was written");
             StoreU32(out, written);
             StoreU32(out + 4, length);
             dataFile.Write(std::span<const uint8_t>(DataImage_).subspan(range.First, length));
@@ -365,11 +431,13 @@ void StaticsStore::Save(const std::string& indexPath, const std::string& dataPat
             progress(block);
     }
     indexFile.Write(index);
-    AtomicFile* files[] = {&indexFile, &dataFile};
-    CommitTogether(files);
+    CommitPair(indexFile, dataFile);
+    indexStamp_ = StampOf(indexPath);
+    dataStamp_ = StampOf(dataPath);
     savedState_ = journal_.State();
     if (historyChanged_)
         historyChanged_();
+    return recovered;
 }
 
 } // namespace morvane

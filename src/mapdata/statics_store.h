@@ -35,9 +35,20 @@ struct BlockRange {
 using SaveProgress = std::function<void(uint32_t block)>;
 
 // What Load found: entries whose range runs past the data image or whose
-// Length is not a multiple of 7.
+// Length is not a multiple of 7, and what it did about an interrupted save
+// of the pair (one line each; see RecoverPair).
 struct LoadReport {
     size_t OutOfBoundsEntries = 0;
+    std::vector<std::string> Recovered;
+};
+
+// What a file on disk was when it was read or written: a later difference
+// means someone else changed it.
+struct DiskStamp {
+    std::string RealPath;
+    uint64_t Device = 0, Inode = 0, Size = 0;
+    int64_t ModifiedSeconds = 0, ModifiedNanoseconds = 0;
+    friend bool operator==(const DiskStamp&, const DiskStamp&) = default;
 };
 
 // Offsets and lengths are 32-bit, so a data file larger than this is refused
@@ -98,11 +109,21 @@ public:
     // Writes both files from the images: every entry, fresh offsets, Extra 0,
     // empty blocks as the empty marker; the data file holds exactly the
     // records of the non-empty blocks in block order. Both files are written
-    // to temporaries and renamed over the targets only when both are complete:
-    // on any failure (FileError) both targets stay as they were. The images do
-    // not change. Must not be called before a Load (std::logic_error).
-    void Save(const std::string& indexPath, const std::string& dataPath,
-              const SaveProgress& progress = {}) const;
+    // in full, then committed together (CommitPair) under the pair's lock:
+    // on any failure (FileError) both targets stay as they were. Two paths
+    // naming one file, or a data file that would pass 4 GiB, are refused
+    // before anything is written. The images do not change. Returns what it
+    // did about an earlier interrupted save (see RecoverPair). Must not be
+    // called before a Load (std::logic_error).
+    std::vector<std::string> Save(const std::string& indexPath, const std::string& dataPath,
+                                  const SaveProgress& progress = {}) const;
+
+    // The size of the data file Save would write.
+    uint64_t CompactedDataSize() const;
+
+    // True when the files at these paths are the ones last loaded or saved by
+    // this store, and have changed on disk since (size, time, or identity).
+    bool ChangedOnDisk(const std::string& indexPath, const std::string& dataPath) const;
 
     // The entry of a block as stored (block < Geometry().BlockCount()).
     IndexEntry Entry(uint32_t block) const;
@@ -183,6 +204,8 @@ private:
     ByteBuffer DataImage_;
     MapGeometry geometry_;
     bool loaded_ = false;
+    // The files as this store last read or wrote them.
+    mutable DiskStamp indexStamp_, dataStamp_;
     size_t outOfBounds_ = 0;
     uint64_t generation_ = 0;
 

@@ -33,4 +33,12 @@ SaveAnswer QtUserMessages::AskToSave(const QString& text) {
     }
 }
 
+bool QtUserMessages::AskYesNo(const QString& text, const QString& caption) {
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No,
+                    QApplication::activeWindow());
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 } // namespace morvane

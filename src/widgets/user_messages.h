@@ -23,6 +23,8 @@ public:
     // The question before unsaved work would be dropped: Save (the default),
     // Discard and Cancel (Escape).
     virtual SaveAnswer AskToSave(const QString& text) = 0;
+    // A question with Yes and No (No the default, Escape answers No); true for Yes.
+    virtual bool AskYesNo(const QString& text, const QString& caption) = 0;
 };
 
 // Appends one plain line to the main window's status log: how the dialogs
@@ -35,6 +37,7 @@ public:
     void ShowError(const QString& text) override;
     void ShowMessage(const QString& text, const QString& caption) override;
     SaveAnswer AskToSave(const QString& text) override;
+    bool AskYesNo(const QString& text, const QString& caption) override;
 };
 
 // Runs an event handler; an error that escapes it goes to the error box and the

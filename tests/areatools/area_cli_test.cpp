@@ -333,7 +333,7 @@ TEST_F(AreaCli, ExportThatCannotCompleteErasesNothing) {
     } cases[] = {
         {"missing folder", dir.File("no/such/folder.scp"), "Cannot open file "},
         {"a folder", dir.Path().string(), "Cannot open file "},
-        {"disk full", "/dev/full", "Unable to write to /dev/full"},
+        {"a device", "/dev/full", "Cannot open file /dev/full: not a regular file"},
     };
     for (const Case& c : cases) {
         if (c.script == "/dev/full" && !std::filesystem::exists(c.script))

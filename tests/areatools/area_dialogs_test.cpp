@@ -16,6 +16,8 @@
 
 #include "areatools/area_cleaner_dialog.h"
 #include "areatools/area_export_dialog.h"
+#include "mapdata/disk_steps.h"
+#include "mapdata/file_error.h"
 #include "support/recording_messages.h"
 #include "support/statics_fixture.h"
 #include "support/temp_dir.h"
@@ -382,12 +384,24 @@ private slots:
         QVERIFY(log.isEmpty());
         messages.Errors.clear();
         QVERIFY(!std::filesystem::exists(dir.File("missing")));
-        if (std::filesystem::exists("/dev/full")) {
-            // A file that takes no byte: the items would be lost, so nothing is erased.
-            form.Edit1->setText("/dev/full");
+        {
+            // A full disk: the items would be lost, so nothing is erased, and the
+            // old script stays as it was.
+            const std::string script = dir.File("full.scp");
+            test::WriteText(script, "old script");
+            const disk::StepHook previous =
+                disk::SetStepHook([](disk::Step step, const std::string& path) {
+                    return step == disk::Step::Write && path.ends_with(".scp.morvane-new") ? ENOSPC
+                                                                                           : 0;
+                });
+            form.Edit1->setText(QString::fromStdString(script));
             QTest::mouseClick(form.Button2, Qt::LeftButton);
+            disk::SetStepHook(previous);
             QCOMPARE(Graphics(store, TestBlock).size(), size_t{3});
-            QCOMPARE(messages.Errors, QStringList{"Unable to write to /dev/full"});
+            QCOMPARE(messages.Errors,
+                     QStringList{QString::fromStdString("Unable to write to " + script + ": " +
+                                                        SystemReason(ENOSPC))});
+            QCOMPARE(test::ReadText(script), std::string("old script"));
             QVERIFY(form.Button2->isEnabled());
         }
         QTest::mouseClick(form.Button3, Qt::LeftButton);

@@ -12,6 +12,7 @@
 #include "areatools/area_erase.h"
 #include "areatools/area_export.h"
 #include "areatools/filter_removal.h"
+#include "mapdata/disk_steps.h"
 #include "support/statics_fixture.h"
 #include "support/temp_dir.h"
 
@@ -186,7 +187,8 @@ TEST(ExportArea, ErasesOnlyAfterACompleteFile) {
     } cases[] = {
         {"cannot open", dir.File("missing/x.scp"), AreaExportStatus::CannotOpen},
         {"empty path", "", AreaExportStatus::CannotOpen},
-        {"write fails", "/dev/full", AreaExportStatus::WriteFailed},
+        {"not a regular file", "/dev/full", AreaExportStatus::CannotOpen},
+        {"write fails", dir.File("full.scp"), AreaExportStatus::WriteFailed},
         {"written", dir.File("ok.scp"), AreaExportStatus::Written},
     };
     for (const Case& c : cases) {
@@ -194,13 +196,21 @@ TEST(ExportArea, ErasesOnlyAfterACompleteFile) {
             continue;
         StaticsStore store = StaticsBuilder().Block(0, {Item(1, 0, 0), Item(2, 1, 1)}).Store();
         AreaExportOptions options{area, {}, LineEnding::CRLF, true};
+        const bool full = c.status == AreaExportStatus::WriteFailed;
+        const disk::StepHook previous =
+            disk::SetStepHook([full](disk::Step step, const std::string&) {
+                return full && step == disk::Step::Write ? ENOSPC : 0;
+            });
         AreaExportResult result = ExportArea(store, c.path, options);
-        EXPECT_EQ(result.Status, c.status) << c.name;
+        disk::SetStepHook(previous);
+        EXPECT_EQ(result.Status, c.status) << c.name << ": " << result.Failure;
         const bool erased = c.status == AreaExportStatus::Written;
         EXPECT_EQ(Records(store, 0).size(), erased ? 0u : 2u) << c.name;
         EXPECT_EQ(result.Erased, erased ? 2u : 0u) << c.name;
     }
     EXPECT_EQ(Headers(test::ReadText(dir.File("ok.scp"))), (std::vector<std::string>{"1", "2"}));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("full.scp"))) << "no partial script";
+    EXPECT_FALSE(std::filesystem::exists(dir.File("full.scp.morvane-new")));
 }
 
 TEST(ExportArea, ReversedAreaEmptiesTheFileAndErasesNothing) {

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "areatools/export_script.h"
+#include "mapdata/disk_steps.h"
+#include "mapdata/file_error.h"
 #include "support/temp_dir.h"
 
 namespace morvane {
@@ -171,14 +173,24 @@ TEST(PositionShift, MovesTheCornerAndWraps) {
     }
 }
 
-TEST(ExportFile, OpeningTruncatesAndFailsOnBadPaths) {
+TEST(ExportFile, ReplacesTheFileOnlyWhenClosedAndFailsOnBadPaths) {
     TempDir dir;
     const std::string path = dir.File("old.scp");
     WriteText(path, "old contents");
     auto file = openExportFile(path);
     ASSERT_TRUE(file);
+    EXPECT_EQ(ReadText(path), "old contents") << "nothing changes before Close";
     EXPECT_TRUE(file->Close());
     EXPECT_EQ(ReadText(path), "") << "an export of no item leaves 0 bytes";
+
+    // A file dropped unclosed (a failed export) leaves the old script.
+    WriteText(path, "old contents");
+    {
+        auto dropped = openExportFile(path);
+        ASSERT_TRUE(dropped);
+        writeSphereItem(*dropped, ExportItem{}, LineEnding::LF);
+    }
+    EXPECT_EQ(ReadText(path), "old contents");
 
     EXPECT_FALSE(openExportFile(""));
     EXPECT_FALSE(openExportFile(dir.File("missing/folder.scp")));
@@ -198,12 +210,23 @@ TEST(ExportFile, LargeOutputIsCompleteAndWriteErrorsAreCaught) {
     EXPECT_TRUE(text.ends_with("\r\nP=39999,39999,0\r\n\r\n"));
     EXPECT_EQ(text.find("[WORLDITEM 09c3f]"), text.rfind("[WORLDITEM 0")); // 39999 is last
 
-    if (std::filesystem::exists("/dev/full")) {
-        auto full = openExportFile("/dev/full");
-        ASSERT_TRUE(full);
-        writeSphereItem(*full, ExportItem{}, LineEnding::LF);
-        EXPECT_FALSE(full->Close()) << "a file that took no byte is not complete";
-    }
+    // A device is never replaced; a full disk leaves the old script as it was.
+    std::string why;
+    EXPECT_FALSE(openExportFile("/dev/full", &why));
+    EXPECT_EQ(why, "Cannot open file /dev/full: not a regular file");
+    const disk::StepHook previous = disk::SetStepHook(
+        [](disk::Step step, const std::string&) { return step == disk::Step::Write ? ENOSPC : 0; });
+    auto full = openExportFile(path);
+    ASSERT_TRUE(full);
+    writeSphereItem(*full, ExportItem{}, LineEnding::LF);
+    EXPECT_FALSE(full->Close()) << "a file that took no byte is not complete";
+    disk::SetStepHook(previous);
+    EXPECT_EQ(full->Failure(), "Unable to write to " + path + ": " + SystemReason(ENOSPC));
+    EXPECT_EQ(ReadText(path), text);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
+                            std::filesystem::directory_iterator()),
+              1)
+        << "no temporary is left";
 }
 
 } // namespace

@@ -111,7 +111,8 @@ TEST(CliCompact, ASaveThatCannotWriteOneFileReplacesNeither) {
     auto run = RunCli(dir, "compact " + Inputs(dir) + " --out-index " + dir.File("o.idx") +
                                " --out-data " + dir.File("missing/o.mul"));
     EXPECT_EQ(run.Status, 1);
-    EXPECT_EQ(run.Err, "morvane-cli: Cannot open file " + dir.File("missing/o.mul") + "\n");
+    EXPECT_EQ(run.Err, "morvane-cli: Cannot open file " + dir.File("missing/o.mul") +
+                           ": No such file or directory\n");
     EXPECT_EQ(test::ReadText(dir.File("o.idx")), "old index");
 }
 

@@ -550,6 +550,44 @@ private slots:
         QCOMPARE(editor.Messages.Errors.size(), 1);
     }
 
+    void saveAsksWhenTheFilesChangedOnDisk() {
+        Editor editor;
+        StaticsBuilder statics = HomeMap();
+        editor.Load(statics);
+        editor.Form->Button21->click();
+        QVERIFY2(editor.Messages.YesNoQuestions.empty(), "its own files: no question");
+        // Another program writes the data file after the Load.
+        const std::vector<uint8_t> theirs{1, 2, 3, 4, 5, 6, 7};
+        test::WriteBytes(editor.DataPath(), theirs);
+        const qsizetype before = editor.Log().size();
+        editor.Messages.YesNoAnswer = false;
+        editor.Form->Button21->click();
+        QCOMPARE(editor.Messages.YesNoQuestions.size(), size_t{1});
+        QCOMPARE(editor.Messages.YesNoQuestions[0].first,
+                 QString("The files changed on disk since they were loaded: overwrite them?"));
+        QCOMPARE(ReadBytes(editor.DataPath()), theirs);
+        QCOMPARE(editor.LogSince(before).size(), 1);
+        QVERIFY(editor.LogSince(before)[0].startsWith("Not saved"));
+        // Yes overwrites them, and the next Save asks no more.
+        editor.Messages.YesNoAnswer = true;
+        editor.Form->Button21->click();
+        QCOMPARE(ReadBytes(editor.DataPath()), Bytes(statics.Data));
+        editor.Form->Button21->click();
+        QCOMPARE(editor.Messages.YesNoQuestions.size(), size_t{2});
+        QVERIFY(editor.Messages.Errors.isEmpty());
+    }
+
+    void loadFinishesAnInterruptedSaveAndSaysSo() {
+        Editor editor;
+        editor.WriteStatics(HomeMap());
+        WriteText(editor.IndexPath() + ".morvane-new", "half a file");
+        editor.Form->Button20->click();
+        QVERIFY(editor.Messages.Errors.isEmpty());
+        QVERIFY(editor.Log().contains(QString::fromStdString(
+            "Removed leftovers of an interrupted save: " + editor.IndexPath() + ".morvane-new")));
+        QVERIFY(!std::filesystem::exists(editor.IndexPath() + ".morvane-new"));
+    }
+
     void refusedSettingsWrite() {
         Editor editor;
         // A folder where the settings file should be: every write fails.

@@ -24,11 +24,19 @@ public:
         return Answer;
     }
 
+    // Answers every yes-or-no question with YesNoAnswer and records it.
+    bool AskYesNo(const QString& text, const QString& caption) override {
+        YesNoQuestions.emplace_back(text, caption);
+        return YesNoAnswer;
+    }
+
     QStringList Errors;
     std::vector<std::pair<QString, QString>> Messages; // text, caption
     QStringList Questions;
-    SaveAnswer Answer = SaveAnswer::Cancel; // what every question is answered
-    std::function<void()> OnQuestion;       // runs while the question is open
+    SaveAnswer Answer = SaveAnswer::Cancel;                  // what every question is answered
+    std::function<void()> OnQuestion;                        // runs while the question is open
+    std::vector<std::pair<QString, QString>> YesNoQuestions; // text, caption
+    bool YesNoAnswer = true;
 };
 
 } // namespace morvane::test
