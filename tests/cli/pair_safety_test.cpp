@@ -163,7 +163,7 @@ TEST(CliLock, TwoWritersAtOnceBothLand) {
     // A slow machine may take longer than the default wait for one clean-up.
     const auto run =
         RunCli(dir, "clean" + inputs + " --wait 600 --area 1448 1543 1568 1663 & " + MORVANE_CLI +
-                        " clean" + inputs + " --area 2496 2575 488 551 & wait");
+                        " clean" + inputs + " --wait 600 --area 2496 2575 488 551 & wait");
     EXPECT_EQ(run.Status, 0) << run.Err;
     const StaticsStore after = ItemsOf(dir.File("demo"));
     EXPECT_EQ(ItemsIn(after, FirstTown), 0u) << "the first writer's edit was lost";
