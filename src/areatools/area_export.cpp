@@ -24,6 +24,7 @@ size_t WriteAreaItems(const StaticsStore& store, const AreaBounds& area,
         throw std::logic_error("area export before Load");
     const AreaBlocks blocks = BlocksOf(area, store.Geometry());
     const uint32_t blockRows = store.Geometry().BlockRows();
+    const uint32_t mapNumber = store.Geometry().MapNumber;
     if (blocks.IsEmpty())
         return 0;
     // A row of blocks at a time: their entries lie a column's height apart and their
@@ -55,6 +56,7 @@ size_t WriteAreaItems(const StaticsStore& store, const AreaBounds& area,
                 if (!area.Contains(CellXOf(bx, record), CellYOf(by, record)))
                     continue;
                 ExportItem item = ExportItemOf(bx, by, record, format);
+                item.Map = mapNumber;
                 if (shift)
                     item = applyPositionShift(item, *shift);
                 ++written;

@@ -11,9 +11,10 @@ namespace {
 
 constexpr size_t BufferSize = size_t{1} << 20;
 
-// The longest Sphere item is 100 bytes: "[WORLDITEM 0ffff]" 17, the serial 15, the
-// attribute 10, "COLOR=0ffff" 11, "P=" with two 10-digit and one 11-character
-// number 35, each with up to two line-end bytes, and the empty line.
+// The longest Sphere item is 111 bytes: "[WORLDITEM 0ffff]" 17, the serial 15,
+// the attribute 10, "COLOR=0ffff" 11, "P=" with two 10-digit and one
+// 11-character number 35 and a 10-digit map number 11, each with up to two
+// line-end bytes, and the empty line.
 // The longest WSC item is 150 bytes: 13 lines with two line-end bytes each,
 // two 10-digit serials, a 5-digit graphic and colour, 10-digit X and Y, an
 // 11-character Z, and 55 bytes of fixed text.
@@ -176,6 +177,10 @@ template <LineEnding Ending> void WriteSphereLines(ExportFile& file, const Expor
     out = PutDecimal(out, item.Y);
     *out++ = ',';
     out = PutDecimal(out, item.Z);
+    if (item.Map != 0) {
+        *out++ = ',';
+        out = PutDecimal(out, item.Map);
+    }
     out = Put(out, eol);
     out = Put(out, eol);
     file.Commit(static_cast<size_t>(out - text));

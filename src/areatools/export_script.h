@@ -21,6 +21,8 @@ struct ExportItem {
     // height (-128 … 127). Either before any shift.
     int32_t Z = 0;
     uint16_t Color = 0;
+    // The map the item stands on: the server puts an item without one on map 0.
+    uint32_t Map = 0;
 
     friend bool operator==(const ExportItem&, const ExportItem&) = default;
 };
@@ -90,7 +92,8 @@ ExportItem applyPositionShift(const ExportItem& item, const PositionShift& shift
 
 // Appends the lines of one item, each ended by the line ending:
 // "[WORLDITEM 0<graphic hex>]", "SERIAL=04000000", "ATTR=08010",
-// "COLOR=0<colour hex>" (only for a colour other than 0), "P=<X>,<Y>,<Z>", "".
+// "COLOR=0<colour hex>" (only for a colour other than 0), "P=<X>,<Y>,<Z>"
+// (",<map>" added for a map other than 0), "".
 void writeSphereItem(ExportFile& file, const ExportItem& item, LineEnding ending);
 
 // Appends one item as WSC world item number serial (counted from 1 in file

@@ -38,16 +38,36 @@ void AppendRecord(ByteBuffer& data, const StaticRecord& record) {
     WriteRecord(record, std::span<uint8_t, RecordSize>(data.data() + at, RecordSize));
 }
 
+// A place on the first map, moved to the same share of this map's width or
+// height, in whole blocks: the first map's places stay where they are.
+uint32_t Scaled(uint32_t cell, uint32_t size, uint32_t firstMapSize) {
+    const uint64_t block =
+        uint64_t{cell / BlockSize} * (size / BlockSize) / (firstMapSize / BlockSize);
+    return static_cast<uint32_t>(block) * BlockSize + cell % BlockSize;
+}
+
 } // namespace
 
-SampleStatics MakeSampleStatics() {
-    const MapGeometry map;
+SamplePosition SampleStartOn(const MapGeometry& map) {
+    const MapGeometry firstMap;
+    return {Scaled(SampleStartX, map.Width, firstMap.Width),
+            Scaled(SampleStartY, map.Height, firstMap.Height)};
+}
+
+SampleStatics MakeSampleStatics(const MapGeometry& map) {
+    const MapGeometry firstMap;
     SampleRandom random;
     std::vector<std::vector<StaticRecord>> blocks(map.BlockCount());
     for (const Town& town : Towns) {
+        const uint32_t firstX = Scaled(town.FirstX, map.Width, firstMap.Width);
+        const uint32_t firstY = Scaled(town.FirstY, map.Height, firstMap.Height);
         for (uint32_t column = 0; column < town.Columns; ++column) {
             for (uint32_t row = 0; row < town.Rows; ++row) {
-                uint32_t block = map.BlockNumber(town.FirstX + column * 8, town.FirstY + row * 8);
+                const uint32_t x = firstX + column * BlockSize;
+                const uint32_t y = firstY + row * BlockSize;
+                if (!map.IsInside(x, y))
+                    continue; // a town at the edge of a small map
+                uint32_t block = map.BlockNumber(x, y);
                 if (random.Next(5) == 0)
                     continue; // leave some blocks of every town empty
                 uint32_t count = 1 + random.Next(24);
@@ -65,7 +85,8 @@ SampleStatics MakeSampleStatics() {
         }
     }
     // One crowded block where the editor starts: a walled yard full of things.
-    auto& crowded = blocks[map.BlockNumber(SampleStartX, SampleStartY)];
+    const SamplePosition start = SampleStartOn(map);
+    auto& crowded = blocks[map.BlockNumber(start.X, start.Y)];
     crowded.clear();
     for (uint8_t i = 0; i < 8; ++i) {
         crowded.push_back({0x0006, i, 0, 0, 0});
@@ -97,10 +118,17 @@ SampleStatics MakeSampleStatics() {
     return sample;
 }
 
-SamplePaths WriteSampleStatics(const std::string& directory) {
+SamplePaths WriteSampleStatics(const std::string& directory, std::optional<uint32_t> mapNumber) {
     std::filesystem::path folder(directory);
     SamplePaths paths{(folder / "Staidx0.mul").string(), (folder / "Statics0.mul").string()};
-    SampleStatics sample = MakeSampleStatics();
+    MapGeometry map;
+    if (mapNumber) {
+        map = GameClientMap(*mapNumber).value();
+        const std::string number = std::to_string(*mapNumber);
+        paths = {(folder / ("staidx" + number + ".mul")).string(),
+                 (folder / ("statics" + number + ".mul")).string()};
+    }
+    SampleStatics sample = MakeSampleStatics(map);
     WriteWholeFile(paths.Index, sample.Index);
     WriteWholeFile(paths.Data, sample.Data);
     return paths;

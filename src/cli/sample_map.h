@@ -4,9 +4,11 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "mapdata/byte_buffer.h"
+#include "mapdata/map_geometry.h"
 
 namespace morvane {
 
@@ -23,13 +25,26 @@ struct SampleStatics {
     ByteBuffer Data;
 };
 
-SampleStatics MakeSampleStatics();
+// The demonstration map at the size of the given map (the first map's by
+// default); on another size its towns and the crowded block lie at the same
+// share of the map's width and height.
+SampleStatics MakeSampleStatics(const MapGeometry& map = {});
 
-// Writes "Staidx0.mul" and "Statics0.mul" into the folder and returns their paths.
+// Where the crowded block lies on the sample of this map.
+struct SamplePosition {
+    uint32_t X;
+    uint32_t Y;
+};
+SamplePosition SampleStartOn(const MapGeometry& map);
+
+// Writes "Staidx0.mul" and "Statics0.mul" into the folder, or for a map number
+// of the game client (0 to 5) "staidxN.mul" and "staticsN.mul" at that map's
+// size, and returns their paths.
 struct SamplePaths {
     std::string Index;
     std::string Data;
 };
-SamplePaths WriteSampleStatics(const std::string& directory);
+SamplePaths WriteSampleStatics(const std::string& directory,
+                               std::optional<uint32_t> mapNumber = std::nullopt);
 
 } // namespace morvane

@@ -3,6 +3,8 @@
 
 #include <filesystem>
 #include <iostream>
+#include <optional>
+#include <vector>
 
 #include "cli/commands.h"
 #include "cli/sample_map.h"
@@ -20,11 +22,12 @@ namespace {
 int RunInfo(const StaticsPaths& paths) {
     RefuseSameFile(paths);
     StaticsStore store;
-    ReportRecovery(store.Load(paths.Index, paths.Data).Recovered);
+    ReportRecovery(store.Load(paths.Index, paths.Data, paths.Map()).Recovered);
     const uint32_t blockCount = store.Geometry().BlockCount();
     const StaticsTotals totals = CountStatics(store);
     std::cout << "index file: " << paths.Index << " (" << store.IndexImage().size() << " bytes, "
               << blockCount << " blocks)\n"
+              << "map: " << MapDescription(store.Geometry()) << "\n"
               << "data file: " << paths.Data << " (" << store.DataImage().size() << " bytes)\n"
               << "blocks with items: " << totals.BlocksWithItems << "\n"
               << "items: " << totals.Items << "\n"
@@ -63,26 +66,33 @@ int RunCompact(const StaticsPaths& paths) {
 }
 
 // The files a sample writes, so that one over an existing map is refused.
-bool HoldsAMap(const std::string& folder) {
-    for (const char* name :
-         {"Staidx0.mul", "Statics0.mul", "Artidx.mul", "Art.mul", "radarcol.mul", "tarvo.ini"})
+bool HoldsAMap(const std::string& folder, std::optional<uint32_t> mapNumber) {
+    std::vector<std::string> names = {"Staidx0.mul", "Statics0.mul", "Artidx.mul",
+                                      "Art.mul",     "radarcol.mul", "tarvo.ini"};
+    if (mapNumber) {
+        names.push_back("staidx" + std::to_string(*mapNumber) + ".mul");
+        names.push_back("statics" + std::to_string(*mapNumber) + ".mul");
+    }
+    for (const std::string& name : names)
         if (std::filesystem::exists(std::filesystem::path(folder) / name))
             return true;
     return false;
 }
 
-int RunSample(const std::string& directory, bool force) {
-    if (!force && HoldsAMap(directory))
+int RunSample(const std::string& directory, bool force, std::optional<uint32_t> mapNumber) {
+    if (!force && HoldsAMap(directory, mapNumber))
         throw CLI::ValidationError(directory +
                                    " already holds map files; give --force to replace them");
     std::filesystem::create_directories(directory);
     std::string folder = std::filesystem::absolute(directory).lexically_normal().string();
-    SamplePaths statics = WriteSampleStatics(folder);
+    SamplePaths statics = WriteSampleStatics(folder, mapNumber);
+    const SamplePosition start =
+        SampleStartOn(mapNumber ? GameClientMap(*mapNumber).value() : MapGeometry{});
     TDaten settings(folder);
     settings.WriteString("Files", "OStaidx0", statics.Index);
     settings.WriteString("Files", "OStatics0", statics.Data);
-    settings.WriteString("Custom", "YPos", std::to_string(SampleStartX));
-    settings.WriteString("Custom", "XPos", std::to_string(SampleStartY));
+    settings.WriteString("Custom", "YPos", std::to_string(start.X));
+    settings.WriteString("Custom", "XPos", std::to_string(start.Y));
     SampleArtPaths art = WriteSampleArt(folder, SampleGraphics);
     settings.WriteString("Files", "Artidx", art.Index);
     settings.WriteString("Files", "Art", art.Data);
@@ -102,6 +112,7 @@ void RegisterStaticsCommands(CLI::App& app, int& status) {
     static int32_t y = 0;
     static std::string directory;
     static bool force = false;
+    static std::optional<uint32_t> sampleMap;
 
     auto* info = app.add_subcommand("info", "Check a statics pair and count its items");
     AddInputOptions(*info, paths);
@@ -121,7 +132,12 @@ void RegisterStaticsCommands(CLI::App& app, int& status) {
     auto* sample = app.add_subcommand("sample", "Write a demonstration map and its settings");
     sample->add_option("DIR", directory, "folder to write into")->required();
     sample->add_flag("--force", force, "replace the map files a folder already holds");
-    sample->callback([&status] { status = RunSample(directory, force); });
+    sample
+        ->add_option("--map", sampleMap,
+                     "write staidxN.mul and staticsN.mul at the size of the game client's map N")
+        ->type_name("N")
+        ->check(CLI::Range(0, 5));
+    sample->callback([&status] { status = RunSample(directory, force, sampleMap); });
 }
 
 } // namespace morvane::cli

@@ -3,6 +3,7 @@
 #include "cli/commands.h"
 #include "mapdata/pair_commit.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -10,9 +11,49 @@
 
 namespace morvane::cli {
 
+namespace {
+
+// After DecimalInteger: a number at least as large as the least allowed.
+CLI::Validator AtLeast(int32_t least, const std::string& what) {
+    return CLI::Validator(
+        [least, what](std::string& text) -> std::string {
+            if (std::stoll(text) < least)
+                return what + ", not " + text;
+            return {};
+        },
+        "");
+}
+
+} // namespace
+
 void AddInputOptions(CLI::App& command, StaticsPaths& paths) {
     command.add_option("--index", paths.Index, "statics index file (Staidx0.mul)")->required();
     command.add_option("--data", paths.Data, "statics data file (Statics0.mul)")->required();
+    command
+        .add_option("--map", paths.MapNumber,
+                    "map number (default: the number in the index file's name, else 0)")
+        ->type_name("N")
+        ->check(DecimalInteger)
+        ->check(AtLeast(0, "the map number is 0 or more"));
+    command
+        .add_option("--map-size", paths.MapSize,
+                    "map width and height in cells, multiples of 8 (default: from the index "
+                    "file's size)")
+        ->expected(2)
+        ->type_name("W H")
+        ->check(DecimalInteger)
+        ->check(AtLeast(1, "the width and the height are positive multiples of 8"));
+}
+
+MapChoice StaticsPaths::Map() const {
+    MapChoice choice;
+    if (MapNumber)
+        choice.MapNumber = static_cast<uint32_t>(*MapNumber);
+    if (MapSize.size() == 2) {
+        choice.Width = static_cast<uint32_t>(MapSize[0]);
+        choice.Height = static_cast<uint32_t>(MapSize[1]);
+    }
+    return choice;
 }
 
 void AddOutputOptions(CLI::App& command, StaticsPaths& paths) {
@@ -74,7 +115,7 @@ void LoadStatics(const StaticsPaths& paths, StaticsStore& store) {
     // Each command makes one edit and saves it: nothing to undo, so the
     // journal keeps no history beyond the edit it is making.
     store.SetJournalBudget(0);
-    LoadReport report = store.Load(paths.Index, paths.Data);
+    LoadReport report = store.Load(paths.Index, paths.Data, paths.Map());
     ReportRecovery(report.Recovered);
     if (report.OutOfBoundsEntries > 0)
         std::cerr << "warning: " << report.OutOfBoundsEntries
@@ -89,7 +130,8 @@ void SaveStatics(const StaticsPaths& paths, const StaticsStore& store) {
     SaveProgress progress;
     int shown = -1;
     if (::isatty(STDERR_FILENO)) {
-        const uint32_t last = store.Geometry().BlockCount() - 1;
+        // A map of one block saves block 0 as its last.
+        const uint32_t last = std::max(store.Geometry().BlockCount() - 1, 1u);
         progress = [&shown, last](uint32_t block) {
             int percent = static_cast<int>(uint64_t{block} * 100 / last);
             if (percent != shown) {

@@ -446,7 +446,8 @@ void TForm1::Button21Click() {
         Log("Not saved: the files changed on disk since they were loaded");
         return;
     }
-    const int last = static_cast<int>(store_.Geometry().BlockCount() - 1);
+    // A map of one block saves block 0 as its last.
+    const int last = static_cast<int>(std::max(store_.Geometry().BlockCount() - 1, 1u));
     CGauge1->setMinimum(0);
     CGauge1->setValue(0);
     CGauge1->setMaximum(last);

@@ -40,10 +40,18 @@ struct MapGeometry {
 // What the user said about the map, beside the index file itself: a map
 // number (--map, "MapNumber") and a size (--map-size, "MapWidth"/"MapHeight").
 struct MapChoice {
+    // Where the user says it, so that a refusal names what to give.
+    enum class Source { CommandLine, SettingsFile };
+
     std::optional<uint32_t> MapNumber;
     std::optional<uint32_t> Width;
     std::optional<uint32_t> Height;
+    Source From = Source::CommandLine;
 };
+
+// The map of the game client with this file number (0 to 5; maps 0 and 1 at
+// the older clients' 6144 x 4096), if there is one.
+std::optional<MapGeometry> GameClientMap(uint32_t number);
 
 // The map number in an index file's name ("staidx3.mul", any letter case), if any.
 std::optional<uint32_t> MapNumberInFileName(const std::string& indexPath);
@@ -51,13 +59,15 @@ std::optional<uint32_t> MapNumberInFileName(const std::string& indexPath);
 // The geometry of the map whose index file is indexPath and indexSize bytes
 // long. The number comes from the choice, else the file name, else 0; the size
 // from the choice, else the known map sizes. Throws FileError with a message
-// naming the file, its size and what is accepted when the size fits no map.
+// naming the file, its size and what is accepted when the size fits no map,
+// when it fits two maps and the number picks neither, and when the chosen
+// size is not whole blocks or does not match the file.
 MapGeometry ResolveMapGeometry(const std::string& indexPath, uint64_t indexSize,
                                const MapChoice& choice = {});
 
 // "X 0 to 6143, Y 0 to 4095": the cells of the map, for messages.
 std::string MapBoundsText(const MapGeometry& map);
-// "map 2 (2304 × 1600, 57,600 blocks)"-style description for logs.
+// "map 2 (2304 x 1600 cells, 57600 blocks)": the map that was recognised.
 std::string MapDescription(const MapGeometry& map);
 
 } // namespace morvane
