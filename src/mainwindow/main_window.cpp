@@ -31,6 +31,7 @@
 #include "mainwindow/filter_file.h"
 #include "mapdata/file_error.h"
 #include "mapdata/integer_text.h"
+#include "mapdata/map_settings.h"
 #include "mapdata/statics_totals.h"
 #include "preview/preview_image.h"
 #include "widgets/form_controls.h"
@@ -415,7 +416,7 @@ void TForm1::Button20Click() {
     const std::string index = settings_.ReadString("Files", "OStaidx0", "");
     const std::string data = settings_.ReadString("Files", "OStatics0", "");
     RequireStaticsPaths(index, data);
-    const LoadReport report = store_.Load(index, data);
+    const LoadReport report = store_.Load(index, data, MapChoiceFromSettings(settings_));
     for (const std::string& line : report.Recovered)
         Log(QString::fromLocal8Bit(line));
     const StaticsTotals totals = CountStatics(store_);
@@ -423,6 +424,7 @@ void TForm1::Button20Click() {
             .arg(QString::fromStdString(index), QString::fromStdString(data))
             .arg(totals.Items)
             .arg(totals.BlocksWithItems));
+    Log(QString::fromStdString("Recognised " + MapDescription(store_.Geometry())));
     if (report.OutOfBoundsEntries > 0)
         Log(QString("%1 index entries run past the end of the data file or are not whole "
                     "records; only their whole records inside it are used")

@@ -10,6 +10,8 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
@@ -386,14 +388,23 @@ private slots:
         statics.Entry(5, 10, 7); // runs past the 14-byte data file
         statics.Entry(6, 0, 10); // not whole records
         editor.Load(statics);
+<<<<<<< HEAD
         QCOMPARE(editor.Log().size(), 2);
         QCOMPARE(editor.Log()[1], QString("2 index entries run past the end of the data file or "
                                           "are not whole records; only their whole records "
                                           "inside it are used"));
+=======
+        const QString recognised = "Recognised map 0 (6144 x 4096 cells, 393216 blocks)";
+        QCOMPARE(editor.Log(),
+                 (QStringList{recognised, "2 index entries run past the end of the data file or "
+                                          "are not whole records; only their whole records "
+                                          "inside it are used"}));
+>>>>>>> 2f31794 (Editor: optional MapNumber, MapWidth and MapHeight in [Files] choose the map, the status log names the recognised map after Load; tests of map recognition, far corners and refusals)
         // No such line for a sound pair of files.
         Editor clean;
         StaticsBuilder sound = HomeMap();
         clean.Load(sound);
+<<<<<<< HEAD
         QCOMPARE(clean.Log().size(), 1);
     }
 
@@ -504,6 +515,118 @@ private slots:
             QTest::keyClick(field, Qt::Key_Return);
             QCOMPARE(editor.LogSince(before).last(), QString("2 Items found"));
             QCOMPARE(editor.Form->StringGrid1->RowCount(), 3);
+=======
+        QCOMPARE(clean.Log(), QStringList{recognised});
+    }
+
+    // The map follows the index file's name and size, and the optional keys
+    // of [Files]; the status log names it, Search works to its far corner
+    // and refuses a position beyond it.
+    void loadRecognisesTheMap_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<QString>("indexName");
+        QTest::addColumn<QStringList>("keys"); // key, value, key, value …
+        QTest::addColumn<QString>("recognised");
+        QTest::newRow("map 2 by name and size")
+            << 2304 << 1600 << "staidx2.mul" << QStringList{}
+            << "Recognised map 2 (2304 x 1600 cells, 57600 blocks)";
+        QTest::newRow("map 5 by MapNumber")
+            << 1280 << 4096 << "statics.idx" << QStringList{"MapNumber", "5"}
+            << "Recognised map 5 (1280 x 4096 cells, 81920 blocks)";
+        QTest::newRow("custom size by MapWidth and MapHeight")
+            << 64 << 24 << "staidx7.mul" << QStringList{"MapWidth", "64", "MapHeight", "24"}
+            << "Recognised map 7 (64 x 24 cells, 24 blocks)";
+        QTest::newRow("newer first map") << 7168 << 4096 << "Staidx0.mul" << QStringList{}
+                                         << "Recognised map 0 (7168 x 4096 cells, 458752 blocks)";
+    }
+
+    void loadRecognisesTheMap() {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(QString, indexName);
+        QFETCH(QStringList, keys);
+        QFETCH(QString, recognised);
+        Editor editor;
+        const MapGeometry map{static_cast<uint32_t>(width), static_cast<uint32_t>(height)};
+        StaticsBuilder statics(map);
+        const uint32_t last = map.BlockCount() - 1;
+        statics.Block(last, {Item(0x0006, 7, 7)});
+        const std::string index = editor.Dir.File(indexName.toStdString());
+        statics.WriteFiles(index, editor.DataPath());
+        editor.Daten.WriteString("Files", "OStaidx0", index);
+        editor.Daten.WriteString("Files", "OStatics0", editor.DataPath());
+        for (qsizetype i = 0; i + 1 < keys.size(); i += 2)
+            editor.Daten.WriteString("Files", keys[i].toStdString(), keys[i + 1].toStdString());
+        const std::string settingsBefore = ReadText(editor.Daten.SettingsFile.FileName());
+
+        editor.Form->Button20->click();
+        QVERIFY2(editor.Messages.Errors.isEmpty(), qPrintable(editor.Messages.Errors.join(";")));
+        QCOMPARE(editor.Log(), QStringList{recognised});
+        QCOMPARE(ReadText(editor.Daten.SettingsFile.FileName()), settingsBefore);
+
+        const QString farX = QString::number(width - 1);
+        const QString farY = QString::number(height - 1);
+        qsizetype before = editor.Log().size();
+        editor.SearchAt(farX, farY);
+        QCOMPARE(editor.LogSince(before),
+                 (QStringList{"Analysing.............", QString("BlockNumber : %1").arg(last),
+                              "Dataposition : 0", "Datasize : 7", "1 Items found"}));
+        QCOMPARE(editor.Cell(1, 1), farX);
+        QCOMPARE(editor.Cell(2, 1), farY);
+
+        before = editor.Log().size();
+        editor.SearchAt(QString::number(width), "0");
+        QCOMPARE(editor.LogSince(before),
+                 (QStringList{"Analysing.............",
+                              QString("Position %1, 0 lies outside the map (X 0 to %2, Y 0 to "
+                                      "%3): nothing listed")
+                                  .arg(width)
+                                  .arg(farX, farY)}));
+    }
+
+    void loadRefusesAnUnknownMap() {
+        Editor editor;
+        StaticsBuilder statics(MapGeometry{2560, 2048});
+        const std::string index = editor.Dir.File("statics.idx");
+        statics.WriteFiles(index, editor.DataPath());
+        editor.Daten.WriteString("Files", "OStaidx0", index);
+        editor.Daten.WriteString("Files", "OStatics0", editor.DataPath());
+        editor.Form->Button20->click();
+        QCOMPARE(editor.Messages.Errors.size(), 1);
+        QVERIFY2(editor.Messages.Errors[0].contains(
+                     "set \"MapNumber\" to 3 or 5, or \"MapWidth\" and \"MapHeight\", in "
+                     "section [Files]"),
+                 qPrintable(editor.Messages.Errors[0]));
+        QVERIFY(editor.Log().isEmpty());
+        QVERIFY(!editor.Form->Store().IsLoaded());
+
+        editor.Daten.WriteString("Files", "MapNumber", "three");
+        editor.Form->Button20->click();
+        QCOMPARE(editor.Messages.Errors.size(), 2);
+        QVERIFY(editor.Messages.Errors[1].contains("\"MapNumber\""));
+        QVERIFY(!editor.Form->Store().IsLoaded());
+    }
+
+    // The widest position of any map, 7167, shows whole in the position fields.
+    void positionFieldsHoldTheWidestPosition() {
+        Editor editor;
+        for (QLineEdit* edit : {editor.Form->Edit1, editor.Form->Edit2}) {
+            edit->setText("7167");
+            QCOMPARE(edit->text(), QString("7167"));
+            QStyleOptionFrame option;
+            option.initFrom(edit);
+            option.lineWidth =
+                edit->hasFrame()
+                    ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit)
+                    : 0;
+            const QRect text =
+                edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+            QVERIFY2(edit->fontMetrics().horizontalAdvance("7167") <= text.width(),
+                     qPrintable(QString("%1 of %2 pixels")
+                                    .arg(edit->fontMetrics().horizontalAdvance("7167"))
+                                    .arg(text.width())));
+>>>>>>> 2f31794 (Editor: optional MapNumber, MapWidth and MapHeight in [Files] choose the map, the status log names the recognised map after Load; tests of map recognition, far corners and refusals)
         }
     }
 
