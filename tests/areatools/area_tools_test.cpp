@@ -43,7 +43,7 @@ std::vector<uint8_t> EntryOf(const StaticsStore& store, uint32_t block) {
 // Graphics of every item left in the store.
 std::set<uint16_t> Graphics(const StaticsStore& store) {
     std::set<uint16_t> graphics;
-    for (uint32_t block = 0; block < FirstMap.BlockCount(); ++block)
+    for (uint32_t block = 0; block < store.Geometry().BlockCount(); ++block)
         for (const StaticRecord& record : Records(store, block))
             graphics.insert(record.Graphic);
     return graphics;
@@ -342,6 +342,82 @@ TEST(RemoveFilteredItems, MapWideReachesTheFirstAndTheLastBlock) {
     EXPECT_EQ(RemoveFilteredItems(store, {"16385"}, std::nullopt), 2u);
     EXPECT_TRUE(Records(store, 0).empty());
     EXPECT_EQ(Records(store, last), std::vector<StaticRecord>{Item(2, 0, 0)});
+}
+
+
+// A tall map (map 5, 1280 x 4096): graphic g stands at the corner in the comment.
+StaticsBuilder TallMapCorners() {
+    StaticsBuilder map(MapGeometry{1280, 4096, 5});
+    map.Block(map.Map.BlockNumber(0, 0), {Item(1, 0, 0)});      // (0,0)
+    map.Block(map.Map.BlockNumber(1279, 0), {Item(2, 7, 0)});   // (1279,0)
+    map.Block(map.Map.BlockNumber(0, 4095), {Item(3, 0, 7)});   // (0,4095)
+    map.Block(map.Map.BlockCount() - 1, {Item(4, 7, 7)});       // (1279,4095)
+    map.Block(map.Map.BlockNumber(640, 2048), {Item(5, 0, 0)}); // (640,2048)
+    return map;
+}
+
+TEST(AreaTools, ClipToTheEdgesOfANonSquareMap) {
+    struct Case {
+        const char* name;
+        int32_t x1, x2, y1, y2;
+        std::set<uint16_t> left;
+    } cases[] = {
+        {"the map by its edges", 0, 1279, 0, 4095, {}},
+        {"bounds past the edges act as the edges", 0, 6143, 0, 10000, {}},
+        {"negative upper bounds reach the far corner", 1279, -1, 4095, -1, {1, 2, 3, 5}},
+        {"the last column", 1279, 1279, 0, 4095, {1, 3, 5}},
+        {"the last row", 0, 1279, 4095, 4095, {1, 2, 5}},
+        {"lower X bound past the edge", 1280, 6143, 0, 4095, {1, 2, 3, 4, 5}},
+        {"lower Y bound past the edge", 0, 1279, 4096, 9999, {1, 2, 3, 4, 5}},
+    };
+    const std::vector<std::string> filter = {"16385", "16386", "16387", "16388", "16389"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const AreaBounds area = AreaBounds::FromIntegers(c.x1, c.x2, c.y1, c.y2);
+        const size_t inside = 5 - c.left.size();
+
+        StaticsStore erased = TallMapCorners().Store();
+        EXPECT_EQ(EraseArea(erased, area), inside);
+        EXPECT_EQ(Graphics(erased), c.left);
+
+        StaticsStore filtered = TallMapCorners().Store();
+        EXPECT_EQ(RemoveFilteredItems(filtered, filter, area), inside);
+        EXPECT_EQ(Graphics(filtered), c.left);
+
+        TempDir dir;
+        StaticsStore exported = TallMapCorners().Store();
+        AreaExportOptions options{area, {}, LineEnding::LF, false};
+        EXPECT_EQ(ExportArea(exported, dir.File("a.scp"), options).Written, inside);
+    }
+    // Without an area the filter reaches every block, the far corner's too.
+    StaticsStore everywhere = TallMapCorners().Store();
+    EXPECT_EQ(RemoveFilteredItems(everywhere, {"16388"}, std::nullopt), 1u);
+    EXPECT_EQ(Graphics(everywhere), (std::set<uint16_t>{1, 2, 3, 5}));
+}
+
+TEST(ExportArea, NamesMapsOtherThanTheFirstInEachPosition) {
+    struct Case {
+        MapGeometry map;
+        const char* farCorner;
+    } cases[] = {
+        {{6144, 4096, 0}, "P=6143,4095,0\n"},
+        {{6144, 4096, 1}, "P=6143,4095,0,1\n"},
+        {{2304, 1600, 2}, "P=2303,1599,0,2\n"},
+        {{1280, 4096, 5}, "P=1279,4095,0,5\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.farCorner);
+        StaticsBuilder map(c.map);
+        map.Block(map.Map.BlockCount() - 1, {Item(4, 7, 7)});
+        StaticsStore store = map.Store();
+        TempDir dir;
+        AreaExportOptions options{
+            AreaBounds::FromIntegers(0, -1, 0, -1), {}, LineEnding::LF, false};
+        ASSERT_EQ(ExportArea(store, dir.File("a.scp"), options).Written, 1u);
+        EXPECT_EQ(test::ReadText(dir.File("a.scp")),
+                  std::string("[WORLDITEM 04]\nSERIAL=04000000\nATTR=08010\n") + c.farCorner +
+                      "\n");
+    }
 }
 
 } // namespace

@@ -57,6 +57,13 @@ TEST(SphereItem, LinesAndNumberFormats) {
         {"two and three digits",
          {0xF, 10, 99, 100, 0xFFF},
          "[WORLDITEM 0f]\nSERIAL=04000000\nATTR=08010\nCOLOR=0fff\nP=10,99,100\n\n"},
+        {"a map other than 0 as a fourth value",
+         {0x0E3D, 2303, 1599, 5, 0, 2},
+         "[WORLDITEM 0e3d]\nSERIAL=04000000\nATTR=08010\nP=2303,1599,5,2\n\n"},
+        {"the longest item",
+         {0xFFFF, 4294967295u, 4294967295u, -2147483647 - 1, 0xFFFF, 4294967295u},
+         "[WORLDITEM 0ffff]\nSERIAL=04000000\nATTR=08010\nCOLOR=0ffff\n"
+         "P=4294967295,4294967295,-2147483648,4294967295\n\n"},
     };
     for (const ItemCase& c : cases)
         EXPECT_EQ(WrittenLines(c.item), c.lines) << c.name;
