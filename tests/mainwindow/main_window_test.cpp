@@ -388,24 +388,16 @@ private slots:
         statics.Entry(5, 10, 7); // runs past the 14-byte data file
         statics.Entry(6, 0, 10); // not whole records
         editor.Load(statics);
-<<<<<<< HEAD
-        QCOMPARE(editor.Log().size(), 2);
-        QCOMPARE(editor.Log()[1], QString("2 index entries run past the end of the data file or "
+        QCOMPARE(editor.Log().size(), 3);
+        QCOMPARE(editor.Log()[1], QString("Recognised map 0 (6144 x 4096 cells, 393216 blocks)"));
+        QCOMPARE(editor.Log()[2], QString("2 index entries run past the end of the data file or "
                                           "are not whole records; only their whole records "
                                           "inside it are used"));
-=======
-        const QString recognised = "Recognised map 0 (6144 x 4096 cells, 393216 blocks)";
-        QCOMPARE(editor.Log(),
-                 (QStringList{recognised, "2 index entries run past the end of the data file or "
-                                          "are not whole records; only their whole records "
-                                          "inside it are used"}));
->>>>>>> 2f31794 (Editor: optional MapNumber, MapWidth and MapHeight in [Files] choose the map, the status log names the recognised map after Load; tests of map recognition, far corners and refusals)
         // No such line for a sound pair of files.
         Editor clean;
         StaticsBuilder sound = HomeMap();
         clean.Load(sound);
-<<<<<<< HEAD
-        QCOMPARE(clean.Log().size(), 1);
+        QCOMPARE(clean.Log().size(), 2);
     }
 
     // Load and Save each say which files and how many items.
@@ -417,7 +409,9 @@ private slots:
         editor.Load(statics);
         const QString files =
             QString::fromStdString(editor.IndexPath() + " and " + editor.DataPath());
-        QCOMPARE(editor.Log(), QStringList{"Loaded " + files + ": 4 items in 2 blocks"});
+        QCOMPARE(editor.Log(),
+                 (QStringList{"Loaded " + files + ": 4 items in 2 blocks",
+                              "Recognised map 0 (6144 x 4096 cells, 393216 blocks)"}));
         editor.SearchAt("1496", "1613");
         editor.Form->Button14->click();
         editor.Form->Button1->click(); // the home block's three items go
@@ -469,7 +463,7 @@ private slots:
         QCOMPARE(loaded.Messages.Errors, QStringList{error});
         QCOMPARE(ReadText(loaded.IndexPath()), std::string("keep index"));
         QCOMPARE(ReadText(loaded.DataPath()), std::string("keep data"));
-        QCOMPARE(loaded.Log().size(), 1); // the Load's line only
+        QCOMPARE(loaded.Log().size(), 2); // the Load's lines only
     }
 
     // The log shows its newest line even when the user scrolled it up, and
@@ -515,8 +509,7 @@ private slots:
             QTest::keyClick(field, Qt::Key_Return);
             QCOMPARE(editor.LogSince(before).last(), QString("2 Items found"));
             QCOMPARE(editor.Form->StringGrid1->RowCount(), 3);
-=======
-        QCOMPARE(clean.Log(), QStringList{recognised});
+        }
     }
 
     // The map follows the index file's name and size, and the optional keys
@@ -562,7 +555,8 @@ private slots:
 
         editor.Form->Button20->click();
         QVERIFY2(editor.Messages.Errors.isEmpty(), qPrintable(editor.Messages.Errors.join(";")));
-        QCOMPARE(editor.Log(), QStringList{recognised});
+        QCOMPARE(editor.Log().size(), 2);
+        QCOMPARE(editor.Log().last(), recognised);
         QCOMPARE(ReadText(editor.Daten.SettingsFile.FileName()), settingsBefore);
 
         const QString farX = QString::number(width - 1);
@@ -626,7 +620,6 @@ private slots:
                      qPrintable(QString("%1 of %2 pixels")
                                     .arg(edit->fontMetrics().horizontalAdvance("7167"))
                                     .arg(text.width())));
->>>>>>> 2f31794 (Editor: optional MapNumber, MapWidth and MapHeight in [Files] choose the map, the status log names the recognised map after Load; tests of map recognition, far corners and refusals)
         }
     }
 
