@@ -183,6 +183,7 @@ class CountingArt : public ArtSource {
 public:
     explicit CountingArt(std::vector<uint8_t> bytes, int* reads)
         : bytes_(std::move(bytes)), memory_(bytes_), reads_(reads) {}
+    uint64_t Size() const override { return memory_.Size(); }
     bool ReadAt(uint64_t position, std::span<uint8_t> bytes) override {
         ++*reads_;
         return memory_.ReadAt(position, bytes);
