@@ -28,6 +28,8 @@ void Show(Editor& editor) {
     editor.Form->show();
     QApplication::setActiveWindow(editor.Form.get());
     QVERIFY(QTest::qWaitForWindowActive(editor.Form.get()));
+    // These tests have no art files: no preview, so no art errors in the log.
+    editor.Form->CheckBox1->setChecked(false);
 }
 
 // Patches the home block with every item marked.
