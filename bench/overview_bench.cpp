@@ -1,5 +1,6 @@
 // The map overview of a full generated map (5.7 million items), beside Load of
-// the same files: the whole picture into memory, the block colours the map
+// the same files (the whole picture is drawn on every core, so its wall time
+// counts): the whole picture into memory, the block colours the map
 // window draws first, and the work after a one-block Patch. The memory the map
 // window keeps for the map is reported as counters.
 
@@ -32,6 +33,21 @@ const StaticsStore& LoadedMap() {
     return store;
 }
 
+// The same map once saved: Save writes the blocks in block order, as most maps
+// on disk are, where the generated map scatters them over the data file.
+const StaticsStore& SavedMap() {
+    static const StaticsStore store = [] {
+        const FullMapFiles& files = FullMapOnDisk();
+        const std::string index = files.Directory + "/staidx0-saved.mul";
+        const std::string data = files.Directory + "/statics0-saved.mul";
+        LoadedMap().Save(index, data);
+        StaticsStore loaded;
+        loaded.Load(index, data);
+        return loaded;
+    }();
+    return store;
+}
+
 void BM_LoadSameFiles(benchmark::State& state) {
     const FullMapFiles& files = FullMapOnDisk();
     for (auto _ : state) {
@@ -41,8 +57,8 @@ void BM_LoadSameFiles(benchmark::State& state) {
     }
 }
 
-void BM_RenderFullMap(benchmark::State& state) {
-    const StaticsView statics = ViewOf(LoadedMap());
+void RenderWholeMap(benchmark::State& state, const StaticsStore& store) {
+    const StaticsView statics = ViewOf(store);
     ItemColors colors = AllColors();
     const CellArea whole = WholeMap(statics.Map);
     std::vector<uint16_t> pixels(whole.CellCount());
@@ -51,6 +67,14 @@ void BM_RenderFullMap(benchmark::State& state) {
         benchmark::DoNotOptimize(pixels.data());
     }
     state.counters["cells"] = static_cast<double>(whole.CellCount());
+}
+
+void BM_RenderFullMap(benchmark::State& state) {
+    RenderWholeMap(state, LoadedMap());
+}
+
+void BM_RenderFullMapSaved(benchmark::State& state) {
+    RenderWholeMap(state, SavedMap());
 }
 
 void BM_BlockColorsFullMap(benchmark::State& state) {
@@ -88,7 +112,8 @@ void BM_RedrawOneBlock(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_LoadSameFiles)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RenderFullMap)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderFullMap)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RenderFullMapSaved)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BlockColorsFullMap)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawOneBlock)->Unit(benchmark::kMicrosecond);
 

@@ -39,6 +39,10 @@ public:
         return color == NotYetKnown ? Resolve(graphic) : color;
     }
 
+    // True when every graphic's colour is known already, so that ColorOf
+    // changes nothing and threads may share these colours.
+    bool AllKnown() const { return !artData_; }
+
     // Bytes the colour table holds.
     size_t MemoryBytes() const { return table_.size() * sizeof(uint16_t); }
 

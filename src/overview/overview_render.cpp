@@ -4,6 +4,7 @@
 #include <array>
 #include <limits>
 #include <stdexcept>
+#include <thread>
 
 #include "mapdata/statics_format.h"
 #include "mapdata/statics_store.h"
@@ -13,8 +14,6 @@ namespace morvane {
 namespace {
 
 constexpr uint32_t CellsPerBlock = BlockSize * BlockSize;
-// Below every signed 8-bit height: the cell shows nothing yet.
-constexpr int16_t NothingShows = std::numeric_limits<int16_t>::min();
 
 // The bytes of a block's whole records inside the data image.
 std::span<const uint8_t> BlockRecords(const StaticsView& statics, uint32_t block) {
@@ -26,37 +25,66 @@ std::span<const uint8_t> BlockRecords(const StaticsView& statics, uint32_t block
     return statics.Data.subspan(range.First, range.Count * RecordSize);
 }
 
-// The highest coloured item of each cell of one block.
-struct BlockTop {
-    std::array<int16_t, CellsPerBlock> Z;
-    std::array<uint16_t, CellsPerBlock> Color;
+// How many blocks ahead the drawing asks for records to be fetched.
+constexpr uint32_t PrefetchDistance = 8;
 
-    uint16_t CellColor(size_t cell) const { return Z[cell] == NothingShows ? 0 : Color[cell]; }
-};
-
-// Visits the block's coloured items that stand on a cell of the block, in
-// stored order: visit(cell, z, color).
-template <class Visit>
-void ForEachShowingItem(std::span<const uint8_t> records, ItemColors& colors, Visit&& visit) {
-    for (size_t at = 0; at + RecordSize <= records.size(); at += RecordSize) {
-        const uint8_t cellX = records[at + 2];
-        const uint8_t cellY = records[at + 3];
-        if (cellX >= BlockSize || cellY >= BlockSize)
-            continue;
-        const uint16_t color = colors.ColorOf(ComposeU16(records[at], records[at + 1]));
-        if (color == NoItemColor)
-            continue;
-        visit(size_t{cellY} * BlockSize + cellX, static_cast<int8_t>(records[at + 4]), color);
-    }
+void PrefetchRecords(const StaticsView& statics, uint32_t block) {
+    const size_t at = size_t{block} * IndexEntrySize;
+    if (at + IndexEntrySize > statics.Index.size())
+        return;
+    const uint8_t* entry = statics.Index.data() + at;
+    const size_t offset = ComposeU32(entry[0], entry[1], entry[2], entry[3]);
+    if (offset >= statics.Data.size())
+        return;
+    const uint8_t* records = statics.Data.data() + offset;
+    __builtin_prefetch(records);
+    __builtin_prefetch(records + 64);
 }
 
+// The highest coloured item of each cell of one block, as one key a cell:
+// the height raised by 129 above the colour, so that a greater key is a higher
+// item, an item of the lowest height still beats an empty cell (key 0), and
+// the colour is the key's low half. One more slot takes the records that name
+// no cell of the block.
+struct BlockTop {
+    static constexpr size_t Nowhere = CellsPerBlock;
+    std::array<uint32_t, CellsPerBlock + 1> Key;
+
+    uint16_t CellColor(size_t cell) const { return static_cast<uint16_t>(Key[cell]); }
+};
+
+bool OnCellOfBlock(const uint8_t* record) {
+    return (record[2] | record[3]) < BlockSize;
+}
+
+// The record's key as BlockTop keeps it; 0 when the item has no colour.
+uint32_t KeyOf(const uint8_t* record, ItemColors& colors) {
+    const uint32_t color = colors.ColorOf(ComposeU16(record[0], record[1]));
+    const uint32_t height = static_cast<uint32_t>(static_cast<int8_t>(record[4]) + 129);
+    return color == NoItemColor ? 0 : (height << 16) | color;
+}
+
+// A later record of the same height covers an earlier one.
+uint32_t Higher(uint32_t earlier, uint32_t later) {
+    return (later >> 16) >= (earlier >> 16) ? later : earlier;
+}
+
+// Runs visit(record) over the block's whole records in stored order.
+template <class Visit> void ForEachRecord(std::span<const uint8_t> records, Visit&& visit) {
+    const uint8_t* record = records.data();
+    const uint8_t* const end = record + records.size() / RecordSize * RecordSize;
+    for (; record != end; record += RecordSize)
+        visit(record);
+}
+
+// Fills `top` from the block's records without a branch that depends on the
+// records: the map's heights and cells are too random for branch prediction.
 void FindBlockTop(std::span<const uint8_t> records, ItemColors& colors, BlockTop& top) {
-    top.Z.fill(NothingShows);
-    ForEachShowingItem(records, colors, [&top](size_t cell, int16_t z, uint16_t color) {
-        if (z >= top.Z[cell]) { // a later record of the same height covers an earlier one
-            top.Z[cell] = z;
-            top.Color[cell] = color;
-        }
+    top.Key.fill(0);
+    ForEachRecord(records, [&](const uint8_t* record) {
+        const size_t cell =
+            OnCellOfBlock(record) ? record[3] * BlockSize + record[2] : BlockTop::Nowhere;
+        top.Key[cell] = Higher(top.Key[cell], KeyOf(record, colors));
     });
 }
 
@@ -75,21 +103,39 @@ bool IsInsideMap(const CellArea& area, const MapGeometry& map) {
            map.IsInside(area.Right, area.Bottom);
 }
 
-void RenderArea(const StaticsView& statics, ItemColors& colors, const CellArea& area,
-                std::span<uint16_t> pixels) {
-    if (!IsInsideMap(area, statics.Map) || pixels.size() < area.CellCount())
-        throw std::invalid_argument("overview area outside the map or picture too small");
+namespace {
+
+// Draws the block columns first … last of the area into its pixels. Block
+// column by block column, so that the index is read in its stored order; the
+// records of the blocks a little ahead are fetched early, since blocks lie
+// anywhere in the data file.
+void RenderColumns(const StaticsView& statics, ItemColors& colors, const CellArea& area,
+                   std::span<uint16_t> pixels, uint32_t firstColumn, uint32_t lastColumn) {
     const size_t width = area.Width();
+    const uint32_t firstRow = area.Top / BlockSize;
+    const uint32_t lastRow = area.Bottom / BlockSize;
     BlockTop top;
-    // Block row by block row, so that the picture is written in long runs.
-    for (uint32_t row = area.Top / BlockSize; row <= area.Bottom / BlockSize; ++row) {
-        const uint32_t firstY = std::max(area.Top, row * BlockSize);
-        const uint32_t lastY = std::min(area.Bottom, row * BlockSize + BlockSize - 1);
-        for (uint32_t column = area.Left / BlockSize; column <= area.Right / BlockSize; ++column) {
-            const uint32_t block = column * statics.Map.BlockRows() + row;
+    for (uint32_t column = firstColumn; column <= lastColumn; ++column) {
+        const uint32_t firstX = std::max(area.Left, column * BlockSize);
+        const uint32_t lastX = std::min(area.Right, column * BlockSize + BlockSize - 1);
+        const uint32_t columnStart = column * statics.Map.BlockRows();
+        for (uint32_t row = firstRow; row <= lastRow; ++row) {
+            const uint32_t block = columnStart + row;
+            if (row + PrefetchDistance <= lastRow)
+                PrefetchRecords(statics, block + PrefetchDistance);
             FindBlockTop(BlockRecords(statics, block), colors, top);
-            const uint32_t firstX = std::max(area.Left, column * BlockSize);
-            const uint32_t lastX = std::min(area.Right, column * BlockSize + BlockSize - 1);
+            const uint32_t firstY = std::max(area.Top, row * BlockSize);
+            const uint32_t lastY = std::min(area.Bottom, row * BlockSize + BlockSize - 1);
+            if (lastX - firstX == BlockSize - 1 && lastY - firstY == BlockSize - 1) {
+                // The whole block: eight rows of eight, which the compiler
+                // turns into a few vector moves.
+                uint16_t* corner =
+                    pixels.data() + (firstY - area.Top) * width + (firstX - area.Left);
+                for (size_t cellY = 0; cellY < BlockSize; ++cellY)
+                    for (size_t cellX = 0; cellX < BlockSize; ++cellX)
+                        corner[cellY * width + cellX] = top.CellColor(cellY * BlockSize + cellX);
+                continue;
+            }
             for (uint32_t y = firstY; y <= lastY; ++y) {
                 uint16_t* line = pixels.data() + (y - area.Top) * width;
                 const size_t cellRow = size_t{y % BlockSize} * BlockSize;
@@ -100,6 +146,32 @@ void RenderArea(const StaticsView& statics, ItemColors& colors, const CellArea& 
     }
 }
 
+// Block columns a drawing thread takes at least: below this, starting a thread
+// costs more than it saves.
+constexpr uint32_t ColumnsPerThread = 64;
+
+} // namespace
+
+void RenderArea(const StaticsView& statics, ItemColors& colors, const CellArea& area,
+                std::span<uint16_t> pixels) {
+    if (!IsInsideMap(area, statics.Map) || pixels.size() < area.CellCount())
+        throw std::invalid_argument("overview area outside the map or picture too small");
+    const uint32_t firstColumn = area.Left / BlockSize;
+    const uint32_t columns = area.Right / BlockSize - firstColumn + 1;
+    // Colours worked out on demand from art are not shared between threads.
+    uint32_t threads = 1;
+    if (colors.AllKnown() && columns >= 2 * ColumnsPerThread)
+        threads = std::clamp<uint32_t>(columns / ColumnsPerThread, 1,
+                                       std::thread::hardware_concurrency());
+    std::vector<std::jthread> helpers;
+    for (uint32_t part = 1; part < threads; ++part)
+        helpers.emplace_back([&, part] {
+            RenderColumns(statics, colors, area, pixels, firstColumn + columns * part / threads,
+                          firstColumn + columns * (part + 1) / threads - 1);
+        });
+    RenderColumns(statics, colors, area, pixels, firstColumn, firstColumn + columns / threads - 1);
+}
+
 std::vector<uint16_t> RenderArea(const StaticsView& statics, ItemColors& colors,
                                  const CellArea& area) {
     std::vector<uint16_t> pixels(IsInsideMap(area, statics.Map) ? area.CellCount() : 0);
@@ -108,16 +180,11 @@ std::vector<uint16_t> RenderArea(const StaticsView& statics, ItemColors& colors,
 }
 
 uint16_t BlockColor(const StaticsView& statics, ItemColors& colors, uint32_t block) {
-    int16_t topZ = NothingShows;
-    uint16_t topColor = 0;
-    ForEachShowingItem(BlockRecords(statics, block), colors,
-                       [&](size_t, int16_t z, uint16_t color) {
-                           if (z >= topZ) {
-                               topZ = z;
-                               topColor = color;
-                           }
-                       });
-    return topColor;
+    uint32_t highest = 0;
+    ForEachRecord(BlockRecords(statics, block), [&](const uint8_t* record) {
+        highest = Higher(highest, OnCellOfBlock(record) ? KeyOf(record, colors) : 0);
+    });
+    return static_cast<uint16_t>(highest);
 }
 
 std::optional<std::vector<uint16_t>> RenderBlockColors(const StaticsView& statics,
@@ -130,8 +197,11 @@ std::optional<std::vector<uint16_t>> RenderBlockColors(const StaticsView& static
         if (stop.load(std::memory_order_relaxed))
             return std::nullopt;
         const uint32_t first = column * map.BlockRows();
-        for (uint32_t block = first; block < first + map.BlockRows(); ++block)
+        for (uint32_t block = first; block < first + map.BlockRows(); ++block) {
+            if (block + PrefetchDistance < first + map.BlockRows())
+                PrefetchRecords(statics, block + PrefetchDistance);
             blocks[block] = BlockColor(statics, colors, block);
+        }
         if (progress)
             progress(column + 1, map.BlockColumns());
     }

@@ -119,6 +119,30 @@ TEST(OverviewRender, AnAreaIsTheSameCellsAsTheWholeMap) {
     }
 }
 
+// A wide map is drawn by several threads, each taking a run of block columns:
+// every column, the last one included, must come out as when drawn alone.
+TEST(OverviewRender, AWideMapDrawnInPartsMatchesEachColumnDrawnAlone) {
+    constexpr uint32_t Columns = 300;
+    StaticsBuilder map(MapGeometry{Columns * 8, 16});
+    for (uint32_t column = 0; column < Columns; ++column)
+        At(map, column * 8, (column % 2) * 8,
+           {Item(static_cast<uint16_t>(1 + column % 4), static_cast<uint8_t>(column % 8),
+                 static_cast<uint8_t>(column / 8 % 8), 0)});
+    ItemColors colors = ItemColors::FromRadarColors(Radar);
+    const CellArea whole = WholeMap(map.Map);
+    const std::vector<uint16_t> pixels = RenderArea(ViewOfImages(map), colors, whole);
+    for (uint32_t column = 0; column < Columns; ++column) {
+        const CellArea strip{column * 8, 0, column * 8 + 7, 15};
+        const std::vector<uint16_t> alone = RenderArea(ViewOfImages(map), colors, strip);
+        for (uint32_t y = 0; y < 16; ++y)
+            for (uint32_t x = strip.Left; x <= strip.Right; ++x)
+                ASSERT_EQ(pixels[y * whole.Width() + x], alone[y * 8 + (x - strip.Left)])
+                    << "cell " << x << "," << y;
+    }
+    const uint32_t last = Columns - 1;
+    EXPECT_EQ(pixels[(8 + last / 8 % 8) * whole.Width() + last * 8 + last % 8], Grey);
+}
+
 TEST(OverviewRender, RefusesAnAreaOutsideTheMap) {
     const StaticsBuilder map = HandWorkedMap();
     ItemColors colors = ItemColors::FromRadarColors(Radar);
