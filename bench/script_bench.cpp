@@ -95,12 +95,26 @@ void BM_QuarterMoveAndSave(benchmark::State& state) {
     state.counters["moved"] = static_cast<double>(moved);
 }
 
+// The same move alone, in memory: what the move adds to the Load and Save.
+void BM_QuarterMoveInMemory(benchmark::State& state) {
+    const FullMapFiles& files = FullMapOnDisk();
+    for (auto _ : state) {
+        state.PauseTiming();
+        StaticsStore store;
+        store.Load(files.Index, files.Data);
+        state.ResumeTiming();
+        MoveArea(store, {AreaBounds::FromIntegers(0, 3071, 0, 2047), 3072, 2048, 0, false});
+        benchmark::DoNotOptimize(store.DataImage().data());
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_PlainReadScriptAndCompact)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportFullMapExport)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainCompact)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QuarterMoveAndSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuarterMoveInMemory)->Unit(benchmark::kMillisecond);
 
 } // namespace morvane::bench
 BENCHMARK_MAIN();

@@ -52,6 +52,10 @@ inline AreaBlocks BlocksOf(const AreaBounds& area, const MapGeometry& map) {
             std::min(area.Y2 >> 3, map.BlockRows() - 1)};
 }
 
+// ForEachAreaBlock runs along block rows: visitors that read the records fetch
+// those of the block this many columns ahead early (PrefetchBlockRecords).
+inline constexpr uint32_t PrefetchColumns = 4;
+
 // Calls visit(block, column, row) for every block of the map that the area
 // touches, block row by block row (row outer, column inner): the order the
 // export writes in. Nothing for a reversed area.

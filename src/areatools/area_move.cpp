@@ -37,15 +37,22 @@ AreaMoveResult MoveArea(StaticsStore& store, const AreaMove& move) {
     const MapGeometry map = store.Geometry();
     const AreaBounds& area = move.Area;
     AreaMoveResult result;
-    std::vector<PlacedRecord> placed;
+    LargeVector<PlacedRecord> placed;
     Span dx, dy, heights;
     size_t total = 0;
     size_t outsideMap = 0;
     size_t outsideHeights = 0;
+    size_t inBlocks = 0;
+    ForEachAreaBlock(area, map, [&](uint32_t block, uint32_t, uint32_t) {
+        inBlocks += store.BlockBytes(block).size() / RecordSize;
+    });
+    placed.reserve(inBlocks);
     ForEachAreaBlock(area, map, [&](uint32_t block, uint32_t column, uint32_t row) {
-        const size_t count = store.RecordCount(block);
-        for (size_t i = 0; i < count; ++i) {
-            const StaticRecord record = store.Record(block, i);
+        PrefetchBlockRecords(store.IndexImage(), store.DataImage(),
+                             block + PrefetchColumns * map.BlockRows());
+        const std::span<const uint8_t> bytes = store.BlockBytes(block);
+        for (size_t at = 0; at < bytes.size(); at += RecordSize) {
+            const StaticRecord record = ReadRecord(bytes.subspan(at).first<RecordSize>());
             const uint32_t x = CellXOf(column, record);
             const uint32_t y = CellYOf(row, record);
             if (!area.Contains(x, y))

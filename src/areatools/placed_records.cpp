@@ -23,17 +23,24 @@ AppendResult AppendPlacedRecords(StaticsStore& store, std::span<const PlacedReco
     // A stable counting sort by block: each block's records stay in the
     // order given, and every block gets one append.
     const uint32_t blockCount = store.Geometry().BlockCount();
-    std::vector<uint32_t> start(size_t{blockCount} + 1, 0);
+    LargeVector<uint32_t> start(size_t{blockCount} + 1, 0);
     for (const PlacedRecord& placed : records)
         ++start[placed.Block + 1];
     for (uint32_t block = 0; block < blockCount; ++block)
         start[block + 1] += start[block];
-    std::vector<StaticRecord> sorted(records.size());
+    LargeVector<StaticRecord> sorted(records.size());
     {
-        std::vector<uint32_t> next(start.begin(), start.end() - 1);
+        LargeVector<uint32_t> next(start.begin(), start.end() - 1);
         for (const PlacedRecord& placed : records)
             sorted[next[placed.Block]++] = placed.Record;
     }
+    // Each block with new records may move to the end of the data image.
+    size_t growth = 0;
+    for (uint32_t block = 0; block < blockCount; ++block)
+        if (start[block + 1] > start[block])
+            growth +=
+                store.BlockBytes(block).size() + (start[block + 1] - start[block]) * RecordSize;
+    store.ReserveData(growth);
     std::unordered_set<uint64_t> present;
     std::vector<StaticRecord> kept;
     for (uint32_t block = 0; block < blockCount; ++block) {

@@ -52,7 +52,7 @@ public:
 
     void Rejected(size_t) override { ++report_.BadItems; }
 
-    std::vector<PlacedRecord> Records;
+    LargeVector<PlacedRecord> Records;
 
 private:
     const MapGeometry& map_;

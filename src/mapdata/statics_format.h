@@ -46,7 +46,10 @@ struct IndexEntry {
 };
 
 // Reads the entry at entry[0..11].
-IndexEntry ReadIndexEntry(std::span<const uint8_t, IndexEntrySize> entry);
+inline IndexEntry ReadIndexEntry(std::span<const uint8_t, IndexEntrySize> e) {
+    return IndexEntry{ComposeU32(e[0], e[1], e[2], e[3]), ComposeU32(e[4], e[5], e[6], e[7]),
+                      ComposeU32(e[8], e[9], e[10], e[11])};
+}
 
 struct StaticRecord {
     uint16_t Graphic = 0;
@@ -58,8 +61,35 @@ struct StaticRecord {
     friend bool operator==(const StaticRecord&, const StaticRecord&) = default;
 };
 
-StaticRecord ReadRecord(std::span<const uint8_t, RecordSize> bytes);
-void WriteRecord(const StaticRecord& record, std::span<uint8_t, RecordSize> bytes);
+// Asks the processor to fetch the first records of a block ahead of their use:
+// blocks lie anywhere in the data file, and a whole-map pass that reads one
+// after the other otherwise waits on memory for each. Does nothing for a block
+// or offset outside the images.
+inline void PrefetchBlockRecords(std::span<const uint8_t> index, std::span<const uint8_t> data,
+                                 uint32_t block) {
+    const size_t at = size_t{block} * IndexEntrySize;
+    if (at + IndexEntrySize > index.size())
+        return;
+    const size_t offset = ComposeU32(index[at], index[at + 1], index[at + 2], index[at + 3]);
+    if (offset >= data.size())
+        return;
+    __builtin_prefetch(data.data() + offset);
+    __builtin_prefetch(data.data() + offset + 64);
+}
+
+// Inline: the whole-map tools read and write millions of records.
+inline StaticRecord ReadRecord(std::span<const uint8_t, RecordSize> b) {
+    return StaticRecord{ComposeU16(b[0], b[1]), b[2], b[3], static_cast<int8_t>(b[4]),
+                        ComposeU16(b[5], b[6])};
+}
+
+inline void WriteRecord(const StaticRecord& record, std::span<uint8_t, RecordSize> b) {
+    StoreU16(&b[0], record.Graphic);
+    b[2] = record.CellX;
+    b[3] = record.CellY;
+    b[4] = static_cast<uint8_t>(record.Z);
+    StoreU16(&b[5], record.Color);
+}
 
 // The number the item list shows and the filter list stores: Graphic + 0x4000.
 constexpr uint32_t ItemIdOf(uint16_t graphic) {

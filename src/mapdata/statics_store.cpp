@@ -144,8 +144,8 @@ namespace {
 
 // Sorts start << 32 | block keys by their start: two counting passes over
 // 16 bits each, in a few milliseconds for a full map's blocks.
-void SortByStart(std::vector<uint64_t>& keys) {
-    std::vector<uint64_t> sorted(keys.size());
+void SortByStart(LargeVector<uint64_t>& keys) {
+    LargeVector<uint64_t> sorted(keys.size());
     for (const int shift : {32, 48}) {
         std::vector<size_t> first(0x10001, 0);
         for (const uint64_t key : keys)
@@ -166,8 +166,8 @@ std::vector<uint8_t> FindSharedRanges(const StaticsStore& store) {
     const uint32_t blockCount = store.Geometry().BlockCount();
     const size_t dataSize = store.DataImage().size();
     std::vector<uint8_t> shared(blockCount, 0);
-    std::vector<uint64_t> starts; // start << 32 | block
-    std::vector<uint32_t> lengths(blockCount, 0);
+    LargeVector<uint64_t> starts; // start << 32 | block
+    LargeVector<uint32_t> lengths(blockCount, 0);
     starts.reserve(blockCount);
     bool ordered = true;
     uint64_t lastEnd = 0;
@@ -266,13 +266,19 @@ void StaticsStore::ChangeEntry(uint32_t block, uint32_t offset, uint32_t length,
     sharedRange_[block] = shared;
 }
 
-uint32_t StaticsStore::GrowData(std::span<const uint8_t> bytes) {
+uint32_t StaticsStore::GrowData(size_t bytes) {
     const size_t offset = DataImage_.size();
     // Offsets and lengths are 32-bit, and NoValue marks an empty entry.
-    if (offset + bytes.size() >= NoValue)
+    if (offset + bytes >= NoValue)
         throw std::length_error("The statics data would pass 4 GiB: the edit was not made");
-    DataImage_.insert(DataImage_.end(), bytes.begin(), bytes.end());
+    DataImage_.resize(offset + bytes);
     return static_cast<uint32_t>(offset);
+}
+
+uint32_t StaticsStore::GrowData(std::span<const uint8_t> bytes) {
+    const uint32_t offset = GrowData(bytes.size());
+    std::copy(bytes.begin(), bytes.end(), DataImage_.begin() + offset);
+    return offset;
 }
 
 size_t StaticsStore::RewriteInPlace(uint32_t block, BlockRange range,
@@ -346,36 +352,45 @@ size_t StaticsStore::RewriteBlock(uint32_t block, const RecordRewriter& rewriter
     return kept;
 }
 
+void StaticsStore::ClearBlock(uint32_t block) {
+    if (Entry(block).IsEmpty())
+        return;
+    EditScope scope = BeginEdit();
+    HasSharedRange(block); // the flags exist before ChangeEntry reads them
+    ChangeEntry(block, NoValue, NoValue, false);
+    scope.Finish(scope.IsOutermost() ? "Clear block " + std::to_string(block) : std::string());
+}
+
 void StaticsStore::AppendToBlock(uint32_t block, std::span<const StaticRecord> records) {
     const IndexEntry entry = Entry(block);
     if (records.empty())
         return;
     EditScope scope = BeginEdit();
-    ByteBuffer added(records.size() * RecordSize);
-    for (size_t i = 0; i < records.size(); ++i)
-        WriteRecord(records[i],
-                    std::span<uint8_t, RecordSize>(added.data() + i * RecordSize, RecordSize));
     const BlockRange range = WholeRecordsInside(entry, DataImage_.size());
     const size_t oldLength = range.Count * RecordSize;
+    const size_t addedLength = records.size() * RecordSize;
     const bool growsInPlace = range.Count > 0 && !HasSharedRange(block) &&
                               entry.Length == oldLength &&
                               range.First + oldLength == DataImage_.size();
-    if (growsInPlace) {
-        GrowData(added);
-        ChangeEntry(block, entry.Offset, static_cast<uint32_t>(oldLength + added.size()), false);
-    } else {
-        HasSharedRange(block); // the flags exist before ChangeEntry reads them
-        ByteBuffer moved(oldLength + added.size());
-        std::copy_n(DataImage_.begin() + static_cast<std::ptrdiff_t>(range.First), oldLength,
-                    moved.begin());
-        std::copy(added.begin(), added.end(),
-                  moved.begin() + static_cast<std::ptrdiff_t>(oldLength));
-        const uint32_t offset = GrowData(moved);
-        ChangeEntry(block, offset, static_cast<uint32_t>(moved.size()), false);
-    }
+    HasSharedRange(block); // the flags exist before ChangeEntry reads them
+    // Either the new records follow the block's range where it ends the data
+    // image, or the block's records move to the end with the new ones after them.
+    const size_t movedLength = growsInPlace ? 0 : oldLength;
+    const uint32_t offset = GrowData(movedLength + addedLength);
+    uint8_t* const target = DataImage_.data() + offset;
+    std::copy_n(DataImage_.data() + range.First, movedLength, target);
+    for (size_t i = 0; i < records.size(); ++i)
+        WriteRecord(records[i], std::span<uint8_t, RecordSize>(
+                                    target + movedLength + i * RecordSize, RecordSize));
+    ChangeEntry(block, growsInPlace ? entry.Offset : offset,
+                static_cast<uint32_t>(oldLength + addedLength), false);
     scope.Finish(scope.IsOutermost() ? "Add " + std::to_string(records.size()) +
                                            " items to block " + std::to_string(block)
                                      : std::string());
+}
+
+void StaticsStore::ReserveData(size_t extraBytes) {
+    DataImage_.reserve(DataImage_.size() + extraBytes);
 }
 
 std::vector<std::string> StaticsStore::Save(const std::string& indexPath,

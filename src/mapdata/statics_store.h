@@ -143,11 +143,18 @@ public:
     // change, the block gets a copy of its own at the end of the data image,
     // so that no other block changes.
     size_t RewriteBlock(uint32_t block, const RecordRewriter& rewriter);
+    // The rewrite that keeps nothing: the block gets the empty marker, and no
+    // record bytes change.
+    void ClearBlock(uint32_t block);
     // Appends records after the block's records. The range grows in place
     // when it ends the data image and no other block overlaps it; otherwise
     // the block's records and the new ones move to the end of the data image.
     // Throws std::length_error when the data image would pass 4 GiB.
     void AppendToBlock(uint32_t block, std::span<const StaticRecord> records);
+
+    // Lets the data image grow by this many bytes without moving again: for
+    // many appends in a row.
+    void ReserveData(size_t extraBytes);
 
     EditScope BeginEdit() { return EditScope(*this); }
 
@@ -197,6 +204,9 @@ private:
     size_t RewriteToCopy(uint32_t block, BlockRange range, const RecordRewriter& rewriter);
     // Appends bytes to the data image; returns their offset.
     uint32_t GrowData(std::span<const uint8_t> bytes);
+    // Makes room for this many bytes at the end of the data image, left
+    // unset for the caller to fill; returns their offset.
+    uint32_t GrowData(size_t bytes);
     void Notify(std::span<const uint32_t> blocks) const;
     void Restarted();
 

@@ -29,16 +29,7 @@ std::span<const uint8_t> BlockRecords(const StaticsView& statics, uint32_t block
 constexpr uint32_t PrefetchDistance = 8;
 
 void PrefetchRecords(const StaticsView& statics, uint32_t block) {
-    const size_t at = size_t{block} * IndexEntrySize;
-    if (at + IndexEntrySize > statics.Index.size())
-        return;
-    const uint8_t* entry = statics.Index.data() + at;
-    const size_t offset = ComposeU32(entry[0], entry[1], entry[2], entry[3]);
-    if (offset >= statics.Data.size())
-        return;
-    const uint8_t* records = statics.Data.data() + offset;
-    __builtin_prefetch(records);
-    __builtin_prefetch(records + 64);
+    PrefetchBlockRecords(statics.Index, statics.Data, block);
 }
 
 // The highest coloured item of each cell of one block, as one key a cell:
