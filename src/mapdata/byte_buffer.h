@@ -18,8 +18,13 @@ namespace morvane {
 namespace large_pages {
 
 inline constexpr size_t HugePage = size_t{2} << 20;
-// Below this a buffer comes from the ordinary heap.
+// Below this a buffer comes from the ordinary heap. In the sanitizer build
+// every buffer does, so that AddressSanitizer watches their bounds.
+#ifdef MORVANE_SANITIZE
+inline constexpr size_t Threshold = SIZE_MAX;
+#else
 inline constexpr size_t Threshold = size_t{1} << 20;
+#endif
 
 // Maps at least `bytes` (a multiple of HugePage) aligned to HugePage; throws
 // std::bad_alloc.
