@@ -365,13 +365,24 @@ void TForm1::Button5Click() {
 }
 
 void TForm1::Button16Click() {
-    if (form5_)
-        form5_->exec();
+    if (!form5_)
+        return;
+    form5_->exec();
+    RelistWhenErased();
 }
 
 void TForm1::Button23Click() {
-    if (form6_)
-        form6_->exec();
+    if (!form6_)
+        return;
+    form6_->exec();
+    RelistWhenErased();
+}
+
+void TForm1::RelistWhenErased() {
+    // An erase in the dialog may have taken items of the listed block away:
+    // list it again, so that the grid never offers items that are gone.
+    if (listing_.Valid && !ListingIsCurrent())
+        Button2Click();
 }
 
 void TForm1::Button19Click() {

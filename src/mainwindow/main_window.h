@@ -176,6 +176,8 @@ private:
     void SetMark(int row, const char* mark);
     void MarkRowsWithId(const char* mark);
     bool ListingIsCurrent() const;
+    // After the area cleaner or the export: a Search when the listed block changed.
+    void RelistWhenErased();
     // With unsaved edits, asks whether to save them first; true when the
     // caller may go on (saved, or discarded), false on Cancel.
     bool MayDropEdits();

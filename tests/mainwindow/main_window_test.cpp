@@ -793,6 +793,75 @@ private slots:
         QDir::setCurrent(previous);
     }
 
+    // When the area cleaner or an erasing export took items of the listed
+    // block away, the grid lists the block again once the dialog closes; an
+    // erase elsewhere, or an export that keeps the items, leaves the listing
+    // and its marks as they were.
+    void areaToolsListAnErasedBlockAgain_data() {
+        QTest::addColumn<bool>("exporting");
+        QTest::addColumn<bool>("erasing");
+        QTest::addColumn<QString>("lastX");
+        QTest::addColumn<bool>("listedAgain");
+        QTest::newRow("cleaner over the block") << false << true << "6143" << true;
+        QTest::newRow("cleaner elsewhere") << false << true << "7" << false;
+        QTest::newRow("export erasing the block") << true << true << "6143" << true;
+        QTest::newRow("export keeping the block") << true << false << "6143" << false;
+    }
+
+    void areaToolsListAnErasedBlockAgain() {
+        QFETCH(bool, exporting);
+        QFETCH(bool, erasing);
+        QFETCH(QString, lastX);
+        QFETCH(bool, listedAgain);
+        Editor editor;
+        TForm5 cleaner(editor.Form->Store(), editor.Daten, editor.Messages);
+        TForm6 exporter(editor.Form->Store(), editor.Daten, editor.Messages);
+        editor.Form->ConnectDialogs(nullptr, nullptr, &cleaner, &exporter, nullptr);
+        editor.Load(HomeMap());
+        editor.SearchAt("1496", "1613");
+        editor.Form->Button14->click(); // "All": every row marked
+        QCOMPARE(editor.Marks(), QStringList(2, "YES"));
+
+        bool ran = false;
+        if (exporting) {
+            QTimer::singleShot(0, &exporter, [&] {
+                exporter.Edit1->setText(QString::fromStdString(editor.Dir.File("area.scp")));
+                for (QLineEdit* field : {exporter.Edit2, exporter.Edit4})
+                    field->setText("0");
+                exporter.Edit3->setText(lastX);
+                exporter.Edit5->setText("4095");
+                exporter.CheckBox1->setChecked(erasing);
+                exporter.Button2->click();
+                ran = true;
+                exporter.reject();
+            });
+            editor.Form->Button23->click();
+        } else {
+            QTimer::singleShot(0, &cleaner, [&] {
+                for (QLineEdit* field : {cleaner.Edit1, cleaner.Edit3})
+                    field->setText("0");
+                cleaner.Edit2->setText(lastX);
+                cleaner.Edit4->setText("4095");
+                cleaner.Button2->click();
+                ran = true;
+                cleaner.reject();
+            });
+            editor.Form->Button22->click();
+        }
+        QVERIFY(ran);
+        QVERIFY2(editor.Messages.Errors.isEmpty(), qPrintable(editor.Messages.Errors.join("; ")));
+        QCOMPARE(editor.Form->Store().RecordCount(HomeBlock), listedAgain ? 0u : 2u);
+        if (listedAgain) {
+            QCOMPARE(editor.Log().last(), QString("There are no static items in this area"));
+            QVERIFY(editor.Form->StringGrid1->isHidden());
+            QVERIFY(!editor.Form->Button1->isEnabled());
+        } else {
+            QVERIFY(!editor.Form->StringGrid1->isHidden());
+            QCOMPARE(editor.Marks(), QStringList(2, "YES"));
+            QVERIFY(editor.Form->Button1->isEnabled());
+        }
+    }
+
     // Start-up shows the stored position and preview choice without writing
     // them back: comments, spelling and line ends stay.
     void activationKeepsTheSettingsFileAsItIs() {
