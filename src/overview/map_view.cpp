@@ -34,10 +34,20 @@ TMapView::TMapView(QWidget* parent) : QAbstractScrollArea(parent) {
 
 void TMapView::SetPicture(const StaticsStore* store, ItemColors* colors,
                           const std::vector<uint16_t>* blockColors) {
+    if (HasPicture()) {
+        placeMap_ = MapSize();
+        place_ = QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    }
     store_ = store;
     colors_ = colors;
     blockColors_ = blockColors;
     UpdateScrollBars();
+    // The same map drawn again (after a Load, or in other colours) shows the
+    // place that was on screen, not the map's top left corner.
+    if (HasPicture() && MapSize() == placeMap_) {
+        horizontalScrollBar()->setValue(place_.x());
+        verticalScrollBar()->setValue(place_.y());
+    }
     Invalidate();
 }
 

@@ -92,6 +92,9 @@ private:
     ItemColors* colors_ = nullptr;
     const std::vector<uint16_t>* blockColors_ = nullptr;
     int zoom_ = FirstZoom;
+    // The scroll position of the last picture, and the size of its map.
+    QSize placeMap_;
+    QPoint place_;
     std::optional<QPoint> marked_;
     QImage screen_;
     bool screenValid_ = false;

@@ -202,6 +202,48 @@ private slots:
         QCOMPARE(fixture.Drawn(QPoint(1496, 1608)), qRgb(0, 0, 0) & 0xFFFFFF);
     }
 
+    // The picture drawn again for the same map keeps the zoom and the place
+    // the user was looking at.
+    void drawnAgainItKeepsThePlace_data() {
+        QTest::addColumn<bool>("reload");
+        QTest::newRow("Load") << true;
+        QTest::newRow("other colours") << false;
+    }
+
+    void drawnAgainItKeepsThePlace() {
+        QFETCH(bool, reload);
+        MapFixture fixture;
+        fixture.ShowAndWait();
+        fixture.ZoomInOn(QPoint(1499, 1612));
+        TMapView& view = fixture.View();
+        const QPoint scrolled(view.horizontalScrollBar()->value(),
+                              view.verticalScrollBar()->value());
+        QVERIFY(scrolled.x() > 0 && scrolled.y() > 0);
+        // The cell in the view's top left corner (the view's size may change
+        // as its scroll bars come and go).
+        const std::optional<QPoint> topLeft = view.CellAt(QPoint(0, 0));
+        QVERIFY(topLeft.has_value());
+        if (reload) {
+            StaticsBuilder other;
+            other.Block(TownBlock, {{2, 0, 0, 0, 0}});
+            fixture.Main.Load(other);
+        } else {
+            const std::string radar = fixture.Main.Dir.File("radarcol2.mul");
+            WriteBytes(radar, RadarFile({{1, Blue}, {2, Brown}}, 2));
+            fixture.Main.Daten.WriteString("Files", "Radarcol", radar);
+            fixture.Map.ShowMap();
+        }
+        QVERIFY(!fixture.Map.HasPicture());
+        QTRY_VERIFY_WITH_TIMEOUT(fixture.Map.HasPicture() && !fixture.Map.IsDrawing(), 20000);
+        view.viewport()->repaint();
+        QCOMPARE(view.ZoomLevel(), int{TMapView::NearestZoom});
+        QCOMPARE(QPoint(view.horizontalScrollBar()->value(), view.verticalScrollBar()->value()),
+                 scrolled);
+        QCOMPARE(view.CellAt(QPoint(0, 0)), topLeft);
+        // Drawn anew: graphic 2 in the loaded block, or graphic 1 now blue.
+        QCOMPARE(fixture.Drawn(QPoint(1496, 1608)), Screen(Blue));
+    }
+
     void saysWhatItNeedsAndPointsToOptions() {
         MapFixture fixture(false);
         fixture.Map.ShowMap();
