@@ -275,18 +275,37 @@ void TMapWindow::RestoreGeometry() {
         lastSaved_ = saved;
         return;
     }
-    // First beside the main window, on its right, covering as little of it as
-    // the screen allows.
     const QWidget* owner = parentWidget();
     const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return resize(FirstSize);
     const QRect room = screen->availableGeometry();
-    const QSize size = FirstSize.boundedTo(room.size() - QSize(16, 48));
-    const QRect beside = owner ? owner->frameGeometry() : room;
-    const int left = std::clamp(beside.right() + 8, room.left(), room.right() - size.width() - 8);
-    const int top = std::clamp(beside.top(), room.top(), room.bottom() - size.height() - 40);
-    setGeometry(QRect(QPoint(std::max(left, room.left()), std::max(top, room.top())), size));
+    setGeometry(FirstPlace(room, owner ? owner->frameGeometry() : room));
+}
+
+QRect TMapWindow::FirstPlace(const QRect& room, const QRect& owner) {
+    // Room for the title bar and the frame beside the client area.
+    constexpr int Gap = 8;
+    constexpr int TitleBar = 40;
+    QSize size = FirstSize.boundedTo(room.size() - QSize(2 * Gap, TitleBar + Gap));
+    const int top = std::max(
+        room.top(), std::clamp(owner.top(), room.top(), room.bottom() - size.height() - TitleBar));
+    // Beside the main window, narrower if need be, so that it covers none of
+    // it: on its right, else on its left.
+    const int right = room.right() - Gap - (owner.right() + Gap);
+    const int left = owner.left() - Gap - (room.left() + Gap);
+    if (right >= SmallestSize.width()) {
+        size.setWidth(std::min(size.width(), right));
+        return QRect(QPoint(owner.right() + Gap, top), size);
+    }
+    if (left >= SmallestSize.width()) {
+        size.setWidth(std::min(size.width(), left));
+        return QRect(QPoint(owner.left() - Gap - size.width(), top), size);
+    }
+    // Too little room on either side: on its right, covering as little of it
+    // as the screen allows.
+    const int x = std::clamp(owner.right() + Gap, room.left(), room.right() - size.width() - Gap);
+    return QRect(QPoint(std::max(x, room.left()), top), size);
 }
 
 void TMapWindow::SaveGeometry() {

@@ -59,6 +59,12 @@ public:
     // The position fields' texts (numbers as the Search reads them).
     void SetPosition(const QString& x, const QString& y);
 
+    // Where the window opens when the settings hold no place for it: on the
+    // screen's `room`, beside the main window's frame `owner` when there is
+    // room for the window at its smallest size there, else on the right
+    // covering as little of the main window as it can.
+    static QRect FirstPlace(const QRect& room, const QRect& owner);
+
     // True while the first picture is being worked out.
     bool IsDrawing() const { return job_ != nullptr; }
     // True once a picture of the loaded statics is on screen.

@@ -300,6 +300,38 @@ private slots:
         QVERIFY(QGuiApplication::primaryScreen()->availableGeometry().intersects(lost.geometry()));
     }
 
+    // Without a stored place the window opens beside the main window, as
+    // wide as the room there allows, and covers it only when neither side has
+    // room for the window at its smallest.
+    void firstPlaceIsBesideTheMainWindow_data() {
+        QTest::addColumn<QRect>("room");
+        QTest::addColumn<QRect>("owner");
+        QTest::addColumn<QRect>("place");
+        QTest::addColumn<bool>("covers");
+        QTest::newRow("right, narrower") << QRect(0, 0, 1920, 1080) << QRect(686, 334, 550, 412)
+                                         << QRect(1243, 334, 668, 600) << false;
+        QTest::newRow("right, smallest width")
+            << QRect(0, 0, 1600, 1000) << QRect(526, 284, 550, 412) << QRect(1083, 284, 508, 600)
+            << false;
+        QTest::newRow("right, whole") << QRect(0, 0, 2560, 1440) << QRect(100, 200, 550, 412)
+                                      << QRect(657, 200, 800, 600) << false;
+        QTest::newRow("left") << QRect(0, 0, 1600, 1000) << QRect(1000, 284, 550, 412)
+                              << QRect(192, 284, 800, 600) << false;
+        QTest::newRow("neither side") << QRect(0, 0, 1024, 768) << QRect(237, 178, 550, 412)
+                                      << QRect(215, 127, 800, 600) << true;
+    }
+
+    void firstPlaceIsBesideTheMainWindow() {
+        QFETCH(QRect, room);
+        QFETCH(QRect, owner);
+        QFETCH(QRect, place);
+        QFETCH(bool, covers);
+        const QRect first = TMapWindow::FirstPlace(room, owner);
+        QCOMPARE(first, place);
+        QVERIFY(room.contains(first));
+        QCOMPARE(first.intersects(owner), covers);
+    }
+
     void ctrlMOpensTheMap() {
         MapFixture fixture;
         QSignalSpy asked(fixture.Main.Form.get(), &TForm1::MapRequested);
