@@ -26,12 +26,8 @@ namespace morvane {
 
 namespace {
 
+using test::Item;
 using Messages = test::RecordingMessages;
-
-StaticRecord Item(uint16_t graphic, uint8_t cellX, uint8_t cellY, int8_t z = 0,
-                  uint16_t color = 0) {
-    return StaticRecord{graphic, cellX, cellY, z, color};
-}
 
 std::vector<uint16_t> Graphics(const StaticsStore& store, uint32_t block) {
     std::vector<uint16_t> graphics;

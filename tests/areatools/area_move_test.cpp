@@ -14,19 +14,9 @@ namespace morvane {
 namespace {
 
 using test::FirstMap;
+using test::Item;
+using test::Records;
 using test::StaticsBuilder;
-
-StaticRecord Item(uint16_t graphic, uint8_t cellX, uint8_t cellY, int8_t z = 0,
-                  uint16_t color = 0) {
-    return StaticRecord{graphic, cellX, cellY, z, color};
-}
-
-std::vector<StaticRecord> Records(const StaticsStore& store, uint32_t block) {
-    std::vector<StaticRecord> records;
-    for (size_t i = 0; i < store.RecordCount(block); ++i)
-        records.push_back(store.Record(block, i));
-    return records;
-}
 
 // Every item of the map as "graphic@x,y,z", block by block.
 std::vector<std::string> Placed(const StaticsStore& store) {

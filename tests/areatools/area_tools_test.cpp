@@ -20,20 +20,10 @@ namespace morvane {
 namespace {
 
 using test::FirstMap;
+using test::Item;
+using test::Records;
 using test::StaticsBuilder;
 using test::TempDir;
-
-StaticRecord Item(uint16_t graphic, uint8_t cellX, uint8_t cellY, int8_t z = 0,
-                  uint16_t color = 0) {
-    return StaticRecord{graphic, cellX, cellY, z, color};
-}
-
-std::vector<StaticRecord> Records(const StaticsStore& store, uint32_t block) {
-    std::vector<StaticRecord> records;
-    for (size_t i = 0; i < store.RecordCount(block); ++i)
-        records.push_back(store.Record(block, i));
-    return records;
-}
 
 std::vector<uint8_t> EntryOf(const StaticsStore& store, uint32_t block) {
     auto bytes = store.IndexImage().subspan(size_t{block} * 12, 12);
@@ -343,7 +333,6 @@ TEST(RemoveFilteredItems, MapWideReachesTheFirstAndTheLastBlock) {
     EXPECT_TRUE(Records(store, 0).empty());
     EXPECT_EQ(Records(store, last), std::vector<StaticRecord>{Item(2, 0, 0)});
 }
-
 
 // A tall map (map 5, 1280 x 4096): graphic g stands at the corner in the comment.
 StaticsBuilder TallMapCorners() {

@@ -14,16 +14,12 @@ namespace morvane {
 namespace {
 
 using test::FirstMap;
+using test::Item;
 using test::ReadBytes;
 using test::RunCli;
 using test::StaticsBuilder;
 using test::TempDir;
 using test::WriteText;
-
-StaticRecord Item(uint16_t graphic, uint8_t cellX, uint8_t cellY, int8_t z = 0,
-                  uint16_t color = 0) {
-    return StaticRecord{graphic, cellX, cellY, z, color};
-}
 
 // Ranges out of order with a gap, two blocks on one range, a ragged Length,
 // items on the map's corners.

@@ -17,29 +17,12 @@
 namespace morvane {
 namespace {
 
+using test::AllRecords;
 using test::FirstMap;
+using test::Item;
+using test::Records;
 using test::StaticsBuilder;
 using test::TempDir;
-
-StaticRecord Item(uint16_t graphic, uint8_t cellX, uint8_t cellY, int8_t z = 0,
-                  uint16_t color = 0) {
-    return StaticRecord{graphic, cellX, cellY, z, color};
-}
-
-std::vector<StaticRecord> Records(const StaticsStore& store, uint32_t block) {
-    std::vector<StaticRecord> records;
-    for (size_t i = 0; i < store.RecordCount(block); ++i)
-        records.push_back(store.Record(block, i));
-    return records;
-}
-
-// Every block's records, for comparing whole stores.
-std::vector<std::vector<StaticRecord>> AllRecords(const StaticsStore& store) {
-    std::vector<std::vector<StaticRecord>> all(store.Geometry().BlockCount());
-    for (uint32_t block = 0; block < all.size(); ++block)
-        all[block] = Records(store, block);
-    return all;
-}
 
 ImportReport Import(StaticsStore& store, const std::string& text, ImportOptions options = {}) {
     return ImportScript(store, text, options, "test.scp");

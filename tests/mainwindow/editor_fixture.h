@@ -53,12 +53,6 @@ struct Editor {
     }
 };
 
-// A record at cell (x, y) of its block.
-inline StaticRecord Item(uint16_t graphic, uint8_t x = 0, uint8_t y = 0, int8_t z = 0,
-                         uint16_t color = 0) {
-    return StaticRecord{graphic, x, y, z, color};
-}
-
 inline std::vector<uint8_t> Bytes(const ByteBuffer& buffer) {
     return {buffer.begin(), buffer.end()};
 }

@@ -30,13 +30,6 @@ bool Drop(TForm1& form, const QList<QUrl>& urls) {
     return drop.isAccepted();
 }
 
-std::vector<StaticRecord> Records(const StaticsStore& store, uint32_t block) {
-    std::vector<StaticRecord> records;
-    for (size_t i = 0; i < store.RecordCount(block); ++i)
-        records.push_back(store.Record(block, i));
-    return records;
-}
-
 } // namespace
 
 class ScriptDropTest : public QObject {

@@ -70,4 +70,18 @@ std::vector<uint8_t> ReadBytes(const std::string& path) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
+std::vector<StaticRecord> Records(const StaticsStore& store, uint32_t block) {
+    std::vector<StaticRecord> records;
+    for (size_t i = 0; i < store.RecordCount(block); ++i)
+        records.push_back(store.Record(block, i));
+    return records;
+}
+
+std::vector<std::vector<StaticRecord>> AllRecords(const StaticsStore& store) {
+    std::vector<std::vector<StaticRecord>> all(store.Geometry().BlockCount());
+    for (uint32_t block = 0; block < all.size(); ++block)
+        all[block] = Records(store, block);
+    return all;
+}
+
 } // namespace morvane::test

@@ -38,6 +38,16 @@ public:
     void WriteFiles(const std::string& indexPath, const std::string& dataPath) const;
 };
 
+// A record at cell (cellX, cellY) of its block.
+inline StaticRecord Item(uint16_t graphic, uint8_t cellX = 0, uint8_t cellY = 0, int8_t z = 0,
+                         uint16_t color = 0) {
+    return StaticRecord{graphic, cellX, cellY, z, color};
+}
+
+// The records of one block, and of every block (for comparing whole stores).
+std::vector<StaticRecord> Records(const StaticsStore& store, uint32_t block);
+std::vector<std::vector<StaticRecord>> AllRecords(const StaticsStore& store);
+
 // The bytes of one entry / record, as written in the files.
 std::vector<uint8_t> EntryBytes(uint32_t offset, uint32_t length, uint32_t extra = 0);
 std::vector<uint8_t> RecordBytes(const StaticRecord& record);
