@@ -532,6 +532,9 @@ private slots:
             << "Recognised map 7 (64 x 24 cells, 24 blocks)";
         QTest::newRow("newer first map") << 7168 << 4096 << "Staidx0.mul" << QStringList{}
                                          << "Recognised map 0 (7168 x 4096 cells, 458752 blocks)";
+        QTest::newRow("a map of one block")
+            << 8 << 8 << "staidx9.mul" << QStringList{"MapWidth", "8", "MapHeight", "8"}
+            << "Recognised map 9 (8 x 8 cells, 1 blocks)";
     }
 
     void loadRecognisesTheMap() {
@@ -577,6 +580,15 @@ private slots:
                                       "%3): nothing listed")
                                   .arg(width)
                                   .arg(farX, farY)}));
+
+        // Save counts its progress up to the last block, which is block 0 on
+        // a map of one block.
+        before = editor.Log().size();
+        editor.Form->Button21->click();
+        QVERIFY2(editor.Messages.Errors.isEmpty(), qPrintable(editor.Messages.Errors.join(";")));
+        QVERIFY2(editor.LogSince(before).join("\n").contains("Saved "),
+                 qPrintable(editor.LogSince(before).join("\n")));
+        QCOMPARE(ReadBytes(editor.DataPath()), RecordBytes(Item(0x0006, 7, 7)));
     }
 
     void loadRefusesAnUnknownMap() {
