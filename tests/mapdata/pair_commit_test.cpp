@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -132,11 +133,10 @@ struct PairOnDisk {
 
 // --- Kills at every step ---------------------------------------------------------
 
-// Runs Save in a child process that is killed at its step number `kill`
-// (counted from 1) and returns true when the child was killed, false when
-// Save ran to its end first.
-bool SaveKilledAtStep(const StaticsStore& store, const std::string& index, const std::string& data,
-                      int kill, const disk::StepHook& inner = {}) {
+// Runs work in a child process that is killed at its step number `kill`
+// (counted from 1) and returns true when the child was killed, false when the
+// work ran to its end first.
+bool KilledAtStep(int kill, const std::function<void()>& work, const disk::StepHook& inner = {}) {
     const pid_t child = ::fork();
     if (child == 0) {
         int step = 0;
@@ -146,7 +146,7 @@ bool SaveKilledAtStep(const StaticsStore& store, const std::string& index, const
             return inner ? inner(what, path) : 0;
         });
         try {
-            store.Save(index, data);
+            work();
         } catch (...) {
             ::_exit(3);
         }
@@ -155,9 +155,15 @@ bool SaveKilledAtStep(const StaticsStore& store, const std::string& index, const
     int status = 0;
     ::waitpid(child, &status, 0);
     if (WIFEXITED(status)) {
-        EXPECT_EQ(WEXITSTATUS(status), 0) << "Save failed without a kill at step " << kill;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "failed without a kill at step " << kill;
     }
     return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+bool SaveKilledAtStep(const StaticsStore& store, const std::string& index, const std::string& data,
+                      int kill, const disk::StepHook& inner = {}) {
+    return KilledAtStep(
+        kill, [&] { store.Save(index, data); }, inner);
 }
 
 struct KillCase {
@@ -214,6 +220,46 @@ TEST(PairCommit, AKillAtAnyStepLeavesTheOldPairOrTheNewAndNoDebris) {
         EXPECT_GT(kills, 10) << c.name << ": every step of a save goes through the step layer";
         std::cout << c.name << ": " << kills << " kills\n";
     }
+}
+
+// The recovery of an interrupted save is itself killed at each of its steps:
+// the opening after that still finds the old pair or the new one.
+TEST(PairCommit, AKillDuringRecoveryIsRecoveredByTheNextOpening) {
+    int recoveries = 0, kills = 0;
+    for (int saveKill = 1;; ++saveKill) {
+        bool saveKilled = false;
+        for (int recoveryKill = 1;; ++recoveryKill) {
+            PairOnDisk pair;
+            const std::set<std::string> before = Names(pair.Dir.Path());
+            saveKilled = SaveKilledAtStep(pair.New.Store(), pair.Index, pair.Data, saveKill);
+            if (!saveKilled)
+                break;
+            const bool recoveryKilled = KilledAtStep(recoveryKill, [&] {
+                StaticsStore store;
+                store.Load(pair.Index, pair.Data, Small);
+            });
+            StaticsStore next;
+            ASSERT_NO_THROW(next.Load(pair.Index, pair.Data, Small))
+                << saveKill << "/" << recoveryKill;
+            const Bytes index = ReadBytes(pair.Index);
+            const Bytes data = ReadBytes(pair.Data);
+            const bool isOld = index == BytesOf(pair.Old.Index) && data == BytesOf(pair.Old.Data);
+            const bool isNew = index == pair.NewIndex() && data == pair.NewData();
+            EXPECT_TRUE(isOld || isNew) << "a mixed pair after killing the save at step "
+                                        << saveKill << " and its recovery at step " << recoveryKill;
+            EXPECT_EQ(Names(pair.Dir.Path()), before)
+                << "debris after killing the save at step " << saveKill
+                << " and its recovery at step " << recoveryKill;
+            if (!recoveryKilled)
+                break;
+            ++kills;
+        }
+        if (!saveKilled)
+            break;
+        ++recoveries;
+    }
+    EXPECT_GT(kills, 10) << "the recovery's steps go through the step layer";
+    std::cout << kills << " kills of the recovery after " << recoveries << " killed saves\n";
 }
 
 // --- Order of the steps ----------------------------------------------------------
