@@ -26,6 +26,7 @@ DESTDIR="$root" cmake --install "$build" --prefix /usr >/dev/null
 usr="$root/usr"
 expected=(
   bin/morvane bin/morvane-cli libexec/morvane/morvane-start
+  "$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$build/CMakeCache.txt")/morvane/morvane-png.so"
   "share/applications/$id.desktop" "share/metainfo/$id.metainfo.xml"
   "share/icons/hicolor/scalable/apps/$id.svg"
   share/man/man1/morvane.1.gz share/man/man1/morvane-cli.1.gz
@@ -65,6 +66,10 @@ done
   fail "morvane --version"
 "$usr/bin/morvane-cli" sample "$work/demo" >/dev/null
 "$usr/bin/morvane-cli" info --index "$work/demo/Staidx0.mul" --data "$work/demo/Statics0.mul" >/dev/null
+# The picture commands load their PNG module from the installed library folder.
+"$usr/bin/morvane-cli" render --index "$work/demo/Staidx0.mul" --data "$work/demo/Statics0.mul" \
+  --radarcol "$work/demo/radarcol.mul" --out "$work/demo/map.png"
+[ "$(od -An -c -j1 -N3 "$work/demo/map.png" | tr -d ' ')" = PNG ] || fail "render wrote no PNG file"
 
 # A plain install under a prefix, to run the launcher as the menu would: it
 # makes the Morvane folder in the documents folder and starts the editor there.

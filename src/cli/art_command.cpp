@@ -1,13 +1,11 @@
 // art: one item picture from the art files, written as the preview panel
 // shows it (121 x 225, white canvas, then the picture) to a PNG file.
 
-#include <QSaveFile>
-#include <QString>
+#include <vector>
 
 #include "cli/commands.h"
-#include "mapdata/file_error.h"
+#include "cli/png_writer.h"
 #include "preview/art_decoder.h"
-#include "preview/preview_image.h"
 
 namespace morvane::cli {
 
@@ -24,12 +22,11 @@ int RunArt(const ArtOptions& options) {
     ArtCanvas canvas;
     if (!DrawArt(options.Art, options.ArtIndex, options.Entry, canvas))
         throw CommandFailed("art entry " + std::to_string(options.Entry) + " has no picture");
-    // Written whole to a temporary file and renamed over the target.
-    QSaveFile file(QString::fromStdString(options.Out));
-    if (!file.open(QIODevice::WriteOnly))
-        throw CannotOpenFile(options.Out);
-    if (!ToImage(canvas).save(&file, "PNG") || !file.commit())
-        throw UnableToWrite(options.Out);
+    std::vector<uint32_t> pixels(size_t{ArtCanvas::Width} * ArtCanvas::Height);
+    for (int y = 0; y < ArtCanvas::Height; ++y)
+        for (int x = 0; x < ArtCanvas::Width; ++x)
+            pixels[size_t(y) * ArtCanvas::Width + x] = CanvasToRgb32(canvas.At(x, y));
+    WritePng(options.Out, pixels, ArtCanvas::Width, ArtCanvas::Height);
     return ExitSuccess;
 }
 

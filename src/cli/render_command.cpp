@@ -1,16 +1,15 @@
 // render: the map overview of the statics, one pixel per cell, as a PNG file;
 // the whole map or one area of it.
 
-#include <QSaveFile>
-#include <QString>
 #include <optional>
 
 #include "cli/commands.h"
+#include "cli/png_writer.h"
 #include "cli/statics_options.h"
-#include "mapdata/file_error.h"
+#include "mapdata/byte_buffer.h"
 #include "overview/item_colors.h"
-#include "overview/overview_image.h"
 #include "overview/overview_render.h"
+#include "overview/screen_colors.h"
 
 namespace morvane::cli {
 
@@ -50,17 +49,11 @@ int RunRender(const RenderOptions& options) {
     ItemColors colors = options.UseRadarColors ? ReadRadarColors(options.RadarColors)
                                                : ArtMeanColors(options.Art, options.ArtIndex);
     const std::vector<uint16_t> pixels = RenderArea(ViewOf(store), colors, area);
-    const QImage image =
-        ToImage(pixels, static_cast<int>(area.Width()), static_cast<int>(area.Height()));
-    if (image.isNull())
-        throw CommandFailed("not enough memory for a picture of " + std::to_string(area.Width()) +
-                            " x " + std::to_string(area.Height()) + " pixels");
-    // Written whole to a temporary file and renamed over the target.
-    QSaveFile file(QString::fromStdString(options.Out));
-    if (!file.open(QIODevice::WriteOnly))
-        throw CannotOpenFile(options.Out);
-    if (!image.save(&file, "PNG") || !file.commit())
-        throw UnableToWrite(options.Out);
+    LargeVector<uint32_t> screen(pixels.size());
+    const auto& screenColors = ScreenColors();
+    for (size_t at = 0; at < pixels.size(); ++at)
+        screen[at] = screenColors[pixels[at] & 0x7FFF];
+    WritePng(options.Out, screen, area.Width(), area.Height());
     return ExitSuccess;
 }
 

@@ -51,6 +51,12 @@ inline constexpr uint32_t ArtWhite = 0xFFFFFF;
 // The canvas colour of a 16-bit pixel given as its two bytes in file order.
 uint32_t Color16ToRgb(uint8_t lo, uint8_t hi);
 
+// A canvas colour as 0xFFRRGGBB: the layout of Qt's QRgb and of 32-bit RGB
+// pictures.
+inline uint32_t CanvasToRgb32(uint32_t color) {
+    return 0xFF000000u | (color & 0xFF) << 16 | (color & 0xFF00) | (color >> 16 & 0xFF);
+}
+
 // Where the picture bytes come from: a file read at given positions, or bytes
 // in memory. ReadAt fills all of `bytes` from `position` on and returns true,
 // or returns false when fewer bytes are there.
