@@ -25,10 +25,6 @@ namespace {
 const AreaBounds WholeMap = AreaBounds::FromIntegers(0, 6143, 0, 4095);
 const AreaBounds QuarterMap = AreaBounds::FromIntegers(0, 3071, 0, 2047);
 
-std::string OutPath(const char* name) {
-    return FullMapOnDisk().Directory + "/" + name;
-}
-
 // The size of the full-map script, measured once.
 size_t ScriptSize() {
     static const size_t size = [] {
@@ -74,13 +70,18 @@ void BM_ExportFullMap(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * ScriptSize()));
 }
 
-// The scan and the formatting alone: a store loaded once, the script thrown away.
-void BM_ExportFullMapToDevNull(benchmark::State& state) {
+// The scan and the formatting alone: a store loaded once, the script written
+// to memory.
+void BM_ExportFullMapInMemory(benchmark::State& state) {
     const FullMapFiles& files = FullMapOnDisk();
     StaticsStore store;
     store.Load(files.Index, files.Data);
+    const std::string script = InMemoryPath("export.scp");
     for (auto _ : state)
-        ExportArea(store, "/dev/null", {WholeMap, {}, LineEnding::CRLF, false});
+        if (ExportArea(store, script, {WholeMap, {}, LineEnding::CRLF, false}).Status !=
+            AreaExportStatus::Written)
+            state.SkipWithError("the export failed");
+    std::filesystem::remove(script);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * ScriptSize()));
 }
 
@@ -153,13 +154,20 @@ void BM_QuarterExportWithEraseInMemory(benchmark::State& state) {
     const FullMapFiles& files = FullMapOnDisk();
     StaticsStore loaded;
     loaded.Load(files.Index, files.Data);
+    const std::string script = InMemoryPath("quarter.scp");
+    size_t erased = 0;
     for (auto _ : state) {
         state.PauseTiming();
         StaticsStore store = loaded;
         state.ResumeTiming();
-        benchmark::DoNotOptimize(
-            ExportArea(store, "/dev/null", {QuarterMap, {}, LineEnding::CRLF, true}).Erased);
+        const AreaExportResult result =
+            ExportArea(store, script, {QuarterMap, {}, LineEnding::CRLF, true});
+        if (result.Status != AreaExportStatus::Written)
+            state.SkipWithError("the export failed");
+        erased = result.Erased;
     }
+    std::filesystem::remove(script);
+    state.counters["erased"] = static_cast<double>(erased);
 }
 
 // Patch as the editor makes it, one block at a time: every fourth record
@@ -193,7 +201,7 @@ void BM_PatchSingleBlocks(benchmark::State& state) {
 
 BENCHMARK(BM_PlainReadAndWriteScriptBytes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportFullMap)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ExportFullMapToDevNull)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportFullMapInMemory)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainCompact)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QuarterCleanAndSave)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QuarterEraseInMemory)->Unit(benchmark::kMillisecond);

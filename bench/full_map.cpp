@@ -63,6 +63,14 @@ const FullMapFiles& FullMapOnDisk() {
     return files;
 }
 
+std::string OutPath(const char* name) {
+    return FullMapOnDisk().Directory + "/" + name;
+}
+
+std::string InMemoryPath(const char* name) {
+    return std::string("/dev/shm/morvane-bench-") + name;
+}
+
 ByteBuffer PlainRead(const std::string& path) {
     int descriptor = ::open(path.c_str(), O_RDONLY);
     off_t size = ::lseek(descriptor, 0, SEEK_END);

@@ -26,6 +26,11 @@ struct FullMapFiles {
 };
 const FullMapFiles& FullMapOnDisk();
 
+// A file of that name beside the full map (on disk), and one in memory (on
+// the tmpfs of /dev/shm), for what a tool costs without the disk.
+std::string OutPath(const char* name);
+std::string InMemoryPath(const char* name);
+
 // The baselines: a whole file read with plain read calls, and bytes written
 // with plain write calls and one fsync.
 ByteBuffer PlainRead(const std::string& path);

@@ -18,10 +18,6 @@ namespace morvane::bench {
 
 namespace {
 
-std::string OutPath(const char* name) {
-    return FullMapOnDisk().Directory + "/" + name;
-}
-
 // The full map exported once as a Sphere script, and an empty map to import into.
 struct ImportFiles {
     std::string Script;
