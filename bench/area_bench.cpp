@@ -119,6 +119,18 @@ void BM_QuarterEraseInMemory(benchmark::State& state) {
     }
 }
 
+// The same erase right after a Load from the files, as a user makes it.
+void BM_QuarterEraseAfterLoad(benchmark::State& state) {
+    const FullMapFiles& files = FullMapOnDisk();
+    for (auto _ : state) {
+        state.PauseTiming();
+        StaticsStore store;
+        store.Load(files.Index, files.Data);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(EraseArea(store, QuarterMap));
+    }
+}
+
 // The whole map cleaned: every block emptied.
 void BM_WholeEraseInMemory(benchmark::State& state) {
     const FullMapFiles& files = FullMapOnDisk();
@@ -205,6 +217,7 @@ BENCHMARK(BM_ExportFullMapInMemory)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainCompact)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QuarterCleanAndSave)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QuarterEraseInMemory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuarterEraseAfterLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WholeEraseInMemory)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UndoWholeErase)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QuarterExportWithEraseInMemory)->Unit(benchmark::kMillisecond);

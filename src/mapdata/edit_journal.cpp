@@ -17,9 +17,21 @@ const std::string NoText;
 
 } // namespace
 
+namespace {
+
+// A kept step gives back what its vectors grew beyond their contents, unless
+// that is little: reallocating every small step would cost more than it saves.
+template <class Vector> void ShrinkIfWasteful(Vector& vector) {
+    constexpr size_t Little = 4096;
+    if ((vector.capacity() - vector.size()) * sizeof(vector[0]) > Little)
+        vector.shrink_to_fit();
+}
+
+} // namespace
+
 size_t EditJournal::Step::Footprint() const {
-    return sizeof(Step) + Description.size() + Entries.size() * sizeof(EntryChange) +
-           Ranges.size() * sizeof(RangeChange) + Pool.size() + Tail.size();
+    return sizeof(Step) + Description.capacity() + Entries.capacity() * sizeof(EntryChange) +
+           Ranges.capacity() * sizeof(RangeChange) + Pool.capacity() + Tail.capacity();
 }
 
 std::vector<uint32_t> EditJournal::Step::Blocks() const {
@@ -64,7 +76,11 @@ void EditJournal::NoteEntry(uint32_t block, uint32_t offset, uint32_t length, bo
     open_.Entries.push_back({block | (shared ? SharedBit : 0), offset, length});
 }
 
-void EditJournal::NoteBytes(uint32_t block, size_t position, std::span<const uint8_t> bytes) {
+void EditJournal::NoteBytes(uint32_t block, size_t position, std::span<const uint8_t> bytes,
+                            size_t expected) {
+    // Only a step's first run: later ones grow the pool as a vector grows.
+    if (open_.Pool.empty())
+        open_.Pool.reserve(expected);
     open_.Ranges.push_back({position, open_.Pool.size(), 0, block});
     ExtendBytes(bytes);
 }
@@ -91,9 +107,9 @@ bool EditJournal::Close(std::string description, size_t dataSize, std::vector<ui
     }
     // Undo and Redo answer with the description: it is never empty.
     step.Description = description.empty() ? std::string("Edit") : std::move(description);
-    step.Entries.shrink_to_fit();
-    step.Ranges.shrink_to_fit();
-    step.Pool.shrink_to_fit();
+    ShrinkIfWasteful(step.Entries);
+    ShrinkIfWasteful(step.Ranges);
+    ShrinkIfWasteful(step.Pool);
     step.Before = state_;
     step.After = state_ = nextState_++;
     if (blocks)

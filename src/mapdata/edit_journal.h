@@ -55,7 +55,10 @@ public:
     // Before bytes of the data image are overwritten: starts a range at
     // position (NoteBytes), then each further run of bytes that follows it
     // directly (ExtendBytes) with their values now.
-    void NoteBytes(uint32_t block, size_t position, std::span<const uint8_t> bytes);
+    // `expected`: how many bytes this run may grow to, so that a step of one
+    // block keeps them in one allocation.
+    void NoteBytes(uint32_t block, size_t position, std::span<const uint8_t> bytes,
+                   size_t expected = 0);
     void ExtendBytes(std::span<const uint8_t> bytes);
 
     // Closes the innermost part. Closing the outermost records the step,

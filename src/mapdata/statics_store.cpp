@@ -300,7 +300,8 @@ size_t StaticsStore::RewriteInPlace(uint32_t block, BlockRange range,
         if (changing) {
             journal_.ExtendBytes({slot, RecordSize});
         } else if (std::memcmp(slot, bytes, RecordSize) != 0) {
-            journal_.NoteBytes(block, range.First + kept * RecordSize, {slot, RecordSize});
+            journal_.NoteBytes(block, range.First + kept * RecordSize, {slot, RecordSize},
+                               (range.Count - kept) * RecordSize);
             changing = true;
         }
         if (changing)
