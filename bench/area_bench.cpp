@@ -121,14 +121,7 @@ void BM_QuarterEraseInMemory(benchmark::State& state) {
 
 // The same erase right after a Load from the files, as a user makes it.
 void BM_QuarterEraseAfterLoad(benchmark::State& state) {
-    const FullMapFiles& files = FullMapOnDisk();
-    for (auto _ : state) {
-        state.PauseTiming();
-        StaticsStore store;
-        store.Load(files.Index, files.Data);
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(EraseArea(store, QuarterMap));
-    }
+    TimeAfterLoad(state, [](StaticsStore& store) { EraseArea(store, QuarterMap); });
 }
 
 // The whole map cleaned: every block emptied.

@@ -3,9 +3,11 @@
 // about 5.7 million in all), the blocks' ranges lying in shuffled order in the
 // data file, as in a file that has been edited for years.
 
+#include <benchmark/benchmark.h>
 #include <string>
 
 #include "mapdata/byte_buffer.h"
+#include "mapdata/statics_store.h"
 
 namespace morvane::bench {
 
@@ -30,6 +32,20 @@ const FullMapFiles& FullMapOnDisk();
 // the tmpfs of /dev/shm), for what a tool costs without the disk.
 std::string OutPath(const char* name);
 std::string InMemoryPath(const char* name);
+
+// Times work(store) on a store that each iteration loads afresh from the full
+// map's files, as a user's first edit after a Load; the Load is not timed.
+template <class Work> void TimeAfterLoad(benchmark::State& state, Work&& work) {
+    const FullMapFiles& files = FullMapOnDisk();
+    for (auto _ : state) {
+        state.PauseTiming();
+        StaticsStore store;
+        store.Load(files.Index, files.Data);
+        state.ResumeTiming();
+        work(store);
+        benchmark::DoNotOptimize(store.DataImage().data());
+    }
+}
 
 // The baselines: a whole file read with plain read calls, and bytes written
 // with plain write calls and one fsync.

@@ -93,15 +93,9 @@ void BM_QuarterMoveAndSave(benchmark::State& state) {
 
 // The same move alone, in memory: what the move adds to the Load and Save.
 void BM_QuarterMoveInMemory(benchmark::State& state) {
-    const FullMapFiles& files = FullMapOnDisk();
-    for (auto _ : state) {
-        state.PauseTiming();
-        StaticsStore store;
-        store.Load(files.Index, files.Data);
-        state.ResumeTiming();
+    TimeAfterLoad(state, [](StaticsStore& store) {
         MoveArea(store, {AreaBounds::FromIntegers(0, 3071, 0, 2047), 3072, 2048, 0, false});
-        benchmark::DoNotOptimize(store.DataImage().data());
-    }
+    });
 }
 
 } // namespace
