@@ -124,6 +124,15 @@ void BM_QuarterEraseAfterLoad(benchmark::State& state) {
     TimeAfterLoad(state, [](StaticsStore& store) { EraseArea(store, QuarterMap); });
 }
 
+// The first edit after a Load: one block's Patch, which first works out which
+// blocks share their ranges.
+void BM_FirstPatchAfterLoad(benchmark::State& state) {
+    const RecordRewriter dropFirst = [](size_t i, const StaticRecord& record) {
+        return i == 0 ? std::nullopt : std::optional<StaticRecord>(record);
+    };
+    TimeAfterLoad(state, [&](StaticsStore& store) { store.RewriteBlock(95945, dropFirst); });
+}
+
 // The whole map cleaned: every block emptied.
 void BM_WholeEraseInMemory(benchmark::State& state) {
     const FullMapFiles& files = FullMapOnDisk();
@@ -211,6 +220,7 @@ BENCHMARK(BM_PlainCompact)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QuarterCleanAndSave)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QuarterEraseInMemory)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QuarterEraseAfterLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstPatchAfterLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WholeEraseInMemory)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UndoWholeErase)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QuarterExportWithEraseInMemory)->Unit(benchmark::kMillisecond);
