@@ -42,8 +42,12 @@ int RunClean(const AreaCommandOptions& options) {
 
 int RunExport(const AreaCommandOptions& options) {
     RefuseSameFile(options.Paths, options.Script);
+    // Without --erase the statics are only read: Load's shared lock is enough,
+    // and other readers need not wait for the script to be written.
+    StaticsPaths paths = options.Paths;
+    paths.Writing = options.Erase;
     StaticsStore store;
-    LoadStatics(options.Paths, store);
+    LoadStatics(paths, store);
     AreaExportOptions area;
     area.Area = AreaOf(options.Area);
     area.Ending = options.Unix ? LineEnding::LF : LineEnding::CRLF;
@@ -64,7 +68,7 @@ int RunExport(const AreaCommandOptions& options) {
     std::cout << "exported " << result.Written << " items to " << options.Script << "\n";
     if (options.Erase) {
         try {
-            SaveStatics(options.Paths, store);
+            SaveStatics(paths, store);
         } catch (const FileError& error) {
             throw CommandFailed(std::string(error.what()) +
                                 "; the script is complete, but the area was not erased");

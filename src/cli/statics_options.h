@@ -40,11 +40,10 @@ void AddOutputOptions(CLI::App& command, StaticsPaths& paths);
 // another file the command writes, that lead to one file.
 void RefuseSameFile(const StaticsPaths& paths, const std::string& otherOutput = {});
 
-// Loads the statics named by --index/--data (a writing command first takes
-// the pair locks until the program ends); reports what was done about an
-// interrupted save and out-of-bounds entries on stderr.
-// Loads the statics named by --index/--data as the map --map/--map-size name;
-// reports out-of-bounds entries on stderr.
+// Loads the statics named by --index/--data as the map --map/--map-size name
+// (a writing command first takes the pair locks until the program ends);
+// reports what was done about an interrupted save and out-of-bounds entries
+// on stderr.
 void LoadStatics(const StaticsPaths& paths, StaticsStore& store);
 // Says on stderr what was done about an interrupted save.
 void ReportRecovery(const std::vector<std::string>& lines);

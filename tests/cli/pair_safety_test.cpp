@@ -132,6 +132,20 @@ TEST(CliLock, ASecondWriterWaitsThenNamesTheHolder) {
     }
 }
 
+// A reader of the pair (another export, the editor's Load) holds it shared:
+// an export that only reads runs beside it, one that erases waits for it.
+TEST(CliLock, AnExportWithoutEraseOnlyReadsThePair) {
+    SmallMapDir map;
+    PairLock reader(map.Index, LockMode::Shared);
+    const std::string exportArea =
+        "export" + map.Inputs + " --area 0 6143 0 4095 --wait 0 --out " + map.Dir.File("a.scp");
+    const auto plain = RunCli(map.Dir, exportArea);
+    EXPECT_EQ(plain.Status, 0) << plain.Err;
+    const auto erasing = RunCli(map.Dir, exportArea + " --erase");
+    EXPECT_EQ(erasing.Status, 1);
+    EXPECT_NE(erasing.Err.find("are in use by"), std::string::npos) << erasing.Err;
+}
+
 // Two towns of the sample map, in whole blocks: X1 X2 Y1 Y2.
 constexpr uint32_t FirstTown[] = {1448, 1543, 1568, 1663};
 constexpr uint32_t SecondTown[] = {2496, 2575, 488, 551};
