@@ -86,37 +86,19 @@ void BM_ExportFullMapInMemory(benchmark::State& state) {
 }
 
 void BM_PlainCompact(benchmark::State& state) {
-    const FullMapFiles& files = FullMapOnDisk();
-    for (auto _ : state) {
-        StaticsStore store;
-        store.Load(files.Index, files.Data);
-        store.Save(OutPath("area-compact-index.out"), OutPath("area-compact-data.out"));
-    }
+    TimeLoadWorkSave(state, "area-compact", [](StaticsStore&) {});
 }
 
 void BM_QuarterCleanAndSave(benchmark::State& state) {
-    const FullMapFiles& files = FullMapOnDisk();
     size_t erased = 0;
-    for (auto _ : state) {
-        StaticsStore store;
-        store.Load(files.Index, files.Data);
-        erased = EraseArea(store, QuarterMap);
-        store.Save(OutPath("area-clean-index.out"), OutPath("area-clean-data.out"));
-    }
+    TimeLoadWorkSave(state, "area-clean",
+                     [&](StaticsStore& store) { erased = EraseArea(store, QuarterMap); });
     state.counters["erased"] = static_cast<double>(erased);
 }
 
 // The erase alone, on a store loaded once per batch of iterations.
 void BM_QuarterEraseInMemory(benchmark::State& state) {
-    const FullMapFiles& files = FullMapOnDisk();
-    StaticsStore loaded;
-    loaded.Load(files.Index, files.Data);
-    for (auto _ : state) {
-        state.PauseTiming();
-        StaticsStore store = loaded;
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(EraseArea(store, QuarterMap));
-    }
+    TimeOnCopies(state, [](StaticsStore& store) { EraseArea(store, QuarterMap); });
 }
 
 // The same erase right after a Load from the files, as a user makes it.
@@ -135,15 +117,7 @@ void BM_FirstPatchAfterLoad(benchmark::State& state) {
 
 // The whole map cleaned: every block emptied.
 void BM_WholeEraseInMemory(benchmark::State& state) {
-    const FullMapFiles& files = FullMapOnDisk();
-    StaticsStore loaded;
-    loaded.Load(files.Index, files.Data);
-    for (auto _ : state) {
-        state.PauseTiming();
-        StaticsStore store = loaded;
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(EraseArea(store, WholeMap));
-    }
+    TimeOnCopies(state, [](StaticsStore& store) { EraseArea(store, WholeMap); });
 }
 
 // The undo of the whole-map clean, and what its step holds.
@@ -165,21 +139,15 @@ void BM_UndoWholeErase(benchmark::State& state) {
 
 // The export's erase option, the script thrown away.
 void BM_QuarterExportWithEraseInMemory(benchmark::State& state) {
-    const FullMapFiles& files = FullMapOnDisk();
-    StaticsStore loaded;
-    loaded.Load(files.Index, files.Data);
     const std::string script = InMemoryPath("quarter.scp");
     size_t erased = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        StaticsStore store = loaded;
-        state.ResumeTiming();
+    TimeOnCopies(state, [&](StaticsStore& store) {
         const AreaExportResult result =
             ExportArea(store, script, {QuarterMap, {}, LineEnding::CRLF, true});
         if (result.Status != AreaExportStatus::Written)
             state.SkipWithError("the export failed");
         erased = result.Erased;
-    }
+    });
     std::filesystem::remove(script);
     state.counters["erased"] = static_cast<double>(erased);
 }

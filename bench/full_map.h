@@ -47,6 +47,35 @@ template <class Work> void TimeAfterLoad(benchmark::State& state, Work&& work) {
     }
 }
 
+// Times work(store) on a copy of a store loaded once; the copy is not timed.
+template <class Work> void TimeOnCopies(benchmark::State& state, Work&& work) {
+    const FullMapFiles& files = FullMapOnDisk();
+    StaticsStore loaded;
+    loaded.Load(files.Index, files.Data);
+    for (auto _ : state) {
+        state.PauseTiming();
+        StaticsStore store = loaded;
+        state.ResumeTiming();
+        work(store);
+        benchmark::DoNotOptimize(store.DataImage().data());
+    }
+}
+
+// Times the whole round a command makes: Load of the full map, work(store),
+// and Save to two files beside it named after `name`.
+template <class Work>
+void TimeLoadWorkSave(benchmark::State& state, const std::string& name, Work&& work) {
+    const FullMapFiles& files = FullMapOnDisk();
+    const std::string index = OutPath((name + "-index.out").c_str());
+    const std::string data = OutPath((name + "-data.out").c_str());
+    for (auto _ : state) {
+        StaticsStore store;
+        store.Load(files.Index, files.Data);
+        work(store);
+        store.Save(index, data);
+    }
+}
+
 // The baselines: a whole file read with plain read calls, and bytes written
 // with plain write calls and one fsync.
 ByteBuffer PlainRead(const std::string& path);

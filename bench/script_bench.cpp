@@ -69,33 +69,22 @@ void BM_ImportFullMapExport(benchmark::State& state) {
 }
 
 void BM_PlainCompact(benchmark::State& state) {
-    const FullMapFiles& files = FullMapOnDisk();
-    for (auto _ : state) {
-        StaticsStore store;
-        store.Load(files.Index, files.Data);
-        store.Save(OutPath("move-compact-index.out"), OutPath("move-compact-data.out"));
-    }
+    TimeLoadWorkSave(state, "move-compact", [](StaticsStore&) {});
 }
 
 // The north-west quarter onto the south-east one.
+const AreaMove QuarterMove{AreaBounds::FromIntegers(0, 3071, 0, 2047), 3072, 2048, 0, false};
+
 void BM_QuarterMoveAndSave(benchmark::State& state) {
-    const FullMapFiles& files = FullMapOnDisk();
     size_t moved = 0;
-    for (auto _ : state) {
-        StaticsStore store;
-        store.Load(files.Index, files.Data);
-        moved = MoveArea(store, {AreaBounds::FromIntegers(0, 3071, 0, 2047), 3072, 2048, 0, false})
-                    .Moved;
-        store.Save(OutPath("move-index.out"), OutPath("move-data.out"));
-    }
+    TimeLoadWorkSave(state, "move",
+                     [&](StaticsStore& store) { moved = MoveArea(store, QuarterMove).Moved; });
     state.counters["moved"] = static_cast<double>(moved);
 }
 
 // The same move alone, in memory: what the move adds to the Load and Save.
 void BM_QuarterMoveInMemory(benchmark::State& state) {
-    TimeAfterLoad(state, [](StaticsStore& store) {
-        MoveArea(store, {AreaBounds::FromIntegers(0, 3071, 0, 2047), 3072, 2048, 0, false});
-    });
+    TimeAfterLoad(state, [](StaticsStore& store) { MoveArea(store, QuarterMove); });
 }
 
 } // namespace

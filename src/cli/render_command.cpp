@@ -50,9 +50,8 @@ int RunRender(const RenderOptions& options) {
                                                : ArtMeanColors(options.Art, options.ArtIndex);
     const std::vector<uint16_t> pixels = RenderArea(ViewOf(store), colors, area);
     LargeVector<uint32_t> screen(pixels.size());
-    const auto& screenColors = ScreenColors();
     for (size_t at = 0; at < pixels.size(); ++at)
-        screen[at] = screenColors[pixels[at] & 0x7FFF];
+        screen[at] = ScreenColor(pixels[at]);
     WritePng(options.Out, screen, area.Width(), area.Height());
     return ExitSuccess;
 }

@@ -370,10 +370,9 @@ void StaticsStore::AppendToBlock(uint32_t block, std::span<const StaticRecord> r
     const BlockRange range = WholeRecordsInside(entry, DataImage_.size());
     const size_t oldLength = range.Count * RecordSize;
     const size_t addedLength = records.size() * RecordSize;
-    const bool growsInPlace = range.Count > 0 && !HasSharedRange(block) &&
-                              entry.Length == oldLength &&
+    const bool shared = HasSharedRange(block);
+    const bool growsInPlace = range.Count > 0 && !shared && entry.Length == oldLength &&
                               range.First + oldLength == DataImage_.size();
-    HasSharedRange(block); // the flags exist before ChangeEntry reads them
     // Either the new records follow the block's range where it ends the data
     // image, or the block's records move to the end with the new ones after them.
     const size_t movedLength = growsInPlace ? 0 : oldLength;

@@ -28,10 +28,6 @@ std::span<const uint8_t> BlockRecords(const StaticsView& statics, uint32_t block
 // How many blocks ahead the drawing asks for records to be fetched.
 constexpr uint32_t PrefetchDistance = 8;
 
-void PrefetchRecords(const StaticsView& statics, uint32_t block) {
-    PrefetchBlockRecords(statics.Index, statics.Data, block);
-}
-
 // The highest coloured item of each cell of one block, as one key a cell:
 // the height raised by 129 above the colour, so that a greater key is a higher
 // item, an item of the lowest height still beats an empty cell (key 0), and
@@ -113,7 +109,7 @@ void RenderColumns(const StaticsView& statics, ItemColors& colors, const CellAre
         for (uint32_t row = firstRow; row <= lastRow; ++row) {
             const uint32_t block = columnStart + row;
             if (row + PrefetchDistance <= lastRow)
-                PrefetchRecords(statics, block + PrefetchDistance);
+                PrefetchBlockRecords(statics.Index, statics.Data, block + PrefetchDistance);
             FindBlockTop(BlockRecords(statics, block), colors, top);
             const uint32_t firstY = std::max(area.Top, row * BlockSize);
             const uint32_t lastY = std::min(area.Bottom, row * BlockSize + BlockSize - 1);
@@ -190,7 +186,7 @@ std::optional<std::vector<uint16_t>> RenderBlockColors(const StaticsView& static
         const uint32_t first = column * map.BlockRows();
         for (uint32_t block = first; block < first + map.BlockRows(); ++block) {
             if (block + PrefetchDistance < first + map.BlockRows())
-                PrefetchRecords(statics, block + PrefetchDistance);
+                PrefetchBlockRecords(statics.Index, statics.Data, block + PrefetchDistance);
             blocks[block] = BlockColor(statics, colors, block);
         }
         if (progress)

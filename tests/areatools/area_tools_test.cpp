@@ -20,8 +20,10 @@ namespace morvane {
 namespace {
 
 using test::FirstMap;
+using test::Images;
 using test::Item;
 using test::Records;
+using test::Snapshot;
 using test::StaticsBuilder;
 using test::TempDir;
 
@@ -239,17 +241,6 @@ TEST(RemoveFilteredItems, MatchesItemIdTextExactly) {
     StaticsStore emptyList = map();
     EXPECT_EQ(RemoveFilteredItems(emptyList, {}, std::nullopt), 0u);
     EXPECT_EQ(Graphics(emptyList), (std::set<uint16_t>{1, 2, 3, 4}));
-}
-
-struct Images {
-    std::vector<uint8_t> Index;
-    std::vector<uint8_t> Data;
-    friend bool operator==(const Images&, const Images&) = default;
-};
-
-Images Snapshot(const StaticsStore& store) {
-    return {{store.IndexImage().begin(), store.IndexImage().end()},
-            {store.DataImage().begin(), store.DataImage().end()}};
 }
 
 TEST(AreaEdits, EachIsOneStepNamedForTheUserAndUndoneByteForByte) {

@@ -18,6 +18,8 @@
 namespace morvane {
 namespace {
 
+using test::Images;
+using test::Snapshot;
 using test::StaticsBuilder;
 using test::TempDir;
 
@@ -26,17 +28,6 @@ const StaticRecord B{0x0E5E, 3, 7, -5, 0x0102};
 const StaticRecord C{0xBFFF, 0, 0, -128, 0xFFFF};
 const StaticRecord D{0x0010, 7, 7, 127, 1};
 const StaticRecord E{0x0020, 4, 4, 0, 2};
-
-struct Images {
-    std::vector<uint8_t> Index;
-    std::vector<uint8_t> Data;
-    friend bool operator==(const Images&, const Images&) = default;
-};
-
-Images Snapshot(const StaticsStore& store) {
-    return {{store.IndexImage().begin(), store.IndexImage().end()},
-            {store.DataImage().begin(), store.DataImage().end()}};
-}
 
 std::vector<StaticRecord> RecordsOf(const StaticsStore& store, uint32_t block) {
     std::vector<StaticRecord> records;

@@ -84,4 +84,9 @@ std::vector<std::vector<StaticRecord>> AllRecords(const StaticsStore& store) {
     return all;
 }
 
+Images Snapshot(const StaticsStore& store) {
+    return {{store.IndexImage().begin(), store.IndexImage().end()},
+            {store.DataImage().begin(), store.DataImage().end()}};
+}
+
 } // namespace morvane::test

@@ -48,6 +48,14 @@ inline StaticRecord Item(uint16_t graphic, uint8_t cellX = 0, uint8_t cellY = 0,
 std::vector<StaticRecord> Records(const StaticsStore& store, uint32_t block);
 std::vector<std::vector<StaticRecord>> AllRecords(const StaticsStore& store);
 
+// Both images of a store, to compare a store with itself before and after.
+struct Images {
+    std::vector<uint8_t> Index;
+    std::vector<uint8_t> Data;
+    friend bool operator==(const Images&, const Images&) = default;
+};
+Images Snapshot(const StaticsStore& store);
+
 // The bytes of one entry / record, as written in the files.
 std::vector<uint8_t> EntryBytes(uint32_t offset, uint32_t length, uint32_t extra = 0);
 std::vector<uint8_t> RecordBytes(const StaticRecord& record);
