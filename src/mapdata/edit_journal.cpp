@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <stdexcept>
 #include <utility>
 
@@ -12,40 +14,56 @@ namespace morvane {
 namespace {
 
 constexpr uint32_t SharedBit = 0x80000000u;
+constexpr uint32_t UnknownBit = 0x40000000u;
+constexpr uint32_t BlockBits = ~(SharedBit | UnknownBit);
 
-const std::string NoText;
+uint32_t FlagBits(std::optional<bool> shared) {
+    return !shared ? UnknownBit : *shared ? SharedBit : 0;
+}
 
-} // namespace
+// The open step's vectors keep their room for the next step unless it is
+// more than this, which only a large edit needs.
+constexpr size_t KeptOpenRoom = size_t{1} << 20;
 
-namespace {
-
-// A kept step gives back what its vectors grew beyond their contents, unless
-// that is little: reallocating every small step would cost more than it saves.
-template <class Vector> void ShrinkIfWasteful(Vector& vector) {
-    constexpr size_t Little = 4096;
-    if ((vector.capacity() - vector.size()) * sizeof(vector[0]) > Little)
-        vector.shrink_to_fit();
+template <class Vector> void ClearKeepingLittle(Vector& vector) {
+    if (vector.capacity() * sizeof(vector[0]) > KeptOpenRoom)
+        Vector().swap(vector);
+    else
+        vector.clear();
 }
 
 } // namespace
 
-size_t EditJournal::Step::Footprint() const {
-    return sizeof(Step) + Description.capacity() + Entries.capacity() * sizeof(EntryChange) +
-           Ranges.capacity() * sizeof(RangeChange) + Pool.capacity() + Tail.capacity();
+std::span<EditJournal::RangeChange> EditJournal::Step::Ranges() {
+    return {std::launder(reinterpret_cast<RangeChange*>(this + 1)), RangeCount};
 }
 
-std::vector<uint32_t> EditJournal::Step::Blocks() const {
+std::span<EditJournal::EntryChange> EditJournal::Step::Entries() {
+    return {std::launder(reinterpret_cast<EntryChange*>(Ranges().data() + RangeCount)), EntryCount};
+}
+
+uint8_t* EditJournal::Step::Pool() {
+    return reinterpret_cast<uint8_t*>(Entries().data() + EntryCount);
+}
+
+std::string_view EditJournal::Step::Description() const {
+    const auto* start = reinterpret_cast<const char*>(this + 1);
+    return {start + RangeCount * sizeof(RangeChange) + EntryCount * sizeof(EntryChange) + PoolSize,
+            DescriptionSize};
+}
+
+std::vector<uint32_t> EditJournal::Step::Blocks() {
     // A mark per block number rather than a sort: a whole-map step touches
     // every block, and this runs after each of them.
     uint32_t last = 0;
-    for (const EntryChange& change : Entries)
-        last = std::max(last, change.Block & ~SharedBit);
-    for (const RangeChange& change : Ranges)
+    for (const EntryChange& change : Entries())
+        last = std::max(last, change.Block & BlockBits);
+    for (const RangeChange& change : Ranges())
         last = std::max(last, change.Block);
     std::vector<uint8_t> touched(size_t{last} + 1, 0);
-    for (const EntryChange& change : Entries)
-        touched[change.Block & ~SharedBit] = 1;
-    for (const RangeChange& change : Ranges)
+    for (const EntryChange& change : Entries())
+        touched[change.Block & BlockBits] = 1;
+    for (const RangeChange& change : Ranges())
         touched[change.Block] = 1;
     std::vector<uint32_t> blocks;
     for (uint32_t block = 0; block <= last; ++block)
@@ -54,10 +72,93 @@ std::vector<uint32_t> EditJournal::Step::Blocks() const {
     return blocks;
 }
 
+EditJournal::EditJournal(const EditJournal& other)
+    : done_(other.done_), open_(other.open_), depth_(other.depth_), nextState_(other.nextState_),
+      state_(other.state_), budget_(other.budget_), footprint_(other.footprint_),
+      dropped_(other.dropped_) {
+    try {
+        for (Step* step : other.steps_)
+            steps_.push_back(Clone(*step));
+    } catch (...) {
+        for (Step* step : steps_)
+            Destroy(step);
+        throw;
+    }
+}
+
+EditJournal::EditJournal(EditJournal&& other) noexcept {
+    swap(*this, other);
+}
+
+EditJournal& EditJournal::operator=(EditJournal other) noexcept {
+    swap(*this, other);
+    return *this;
+}
+
+EditJournal::~EditJournal() {
+    for (Step* step : steps_)
+        Destroy(step);
+}
+
+void swap(EditJournal& a, EditJournal& b) noexcept {
+    using std::swap;
+    // The steps and the arena they were cut from always move together.
+    swap(a.arena_, b.arena_);
+    swap(a.steps_, b.steps_);
+    swap(a.done_, b.done_);
+    swap(a.open_, b.open_);
+    swap(a.depth_, b.depth_);
+    swap(a.nextState_, b.nextState_);
+    swap(a.state_, b.state_);
+    swap(a.budget_, b.budget_);
+    swap(a.footprint_, b.footprint_);
+    swap(a.dropped_, b.dropped_);
+}
+
+EditJournal::Step* EditJournal::Record(std::string_view description, size_t dataAfter) {
+    const size_t bytes = sizeof(Step) + open_.Ranges.size() * sizeof(RangeChange) +
+                         open_.Entries.size() * sizeof(EntryChange) + open_.Pool.size() +
+                         description.size();
+    Step* step = ::new (arena_.Allocate(bytes)) Step;
+    step->BlockBytes = bytes;
+    step->RangeCount = open_.Ranges.size();
+    step->EntryCount = open_.Entries.size();
+    step->PoolSize = open_.Pool.size();
+    step->DescriptionSize = description.size();
+    step->DataBefore = open_.DataBefore;
+    step->DataAfter = dataAfter;
+    auto* at = reinterpret_cast<uint8_t*>(step + 1);
+    at = reinterpret_cast<uint8_t*>(std::uninitialized_copy(
+        open_.Ranges.begin(), open_.Ranges.end(), reinterpret_cast<RangeChange*>(at)));
+    at = reinterpret_cast<uint8_t*>(std::uninitialized_copy(
+        open_.Entries.begin(), open_.Entries.end(), reinterpret_cast<EntryChange*>(at)));
+    at = std::copy(open_.Pool.begin(), open_.Pool.end(), at);
+    std::copy(description.begin(), description.end(), at);
+    return step;
+}
+
+EditJournal::Step* EditJournal::Clone(Step& step) {
+    void* block = arena_.Allocate(step.BlockBytes);
+    Step* copy = ::new (block) Step(step);
+    std::memcpy(static_cast<void*>(copy + 1), static_cast<const void*>(&step + 1),
+                step.BlockBytes - sizeof(Step));
+    return copy;
+}
+
+void EditJournal::Destroy(Step* step) {
+    const size_t bytes = step->BlockBytes;
+    step->~Step();
+    arena_.Free(step, bytes);
+}
+
 void EditJournal::Clear() {
+    for (Step* step : steps_)
+        Destroy(step);
     steps_.clear();
     done_ = 0;
-    open_ = Step{};
+    ClearKeepingLittle(open_.Entries);
+    ClearKeepingLittle(open_.Ranges);
+    ClearKeepingLittle(open_.Pool);
     depth_ = 0;
     state_ = nextState_++;
     footprint_ = 0;
@@ -66,14 +167,17 @@ void EditJournal::Clear() {
 
 EditJournal::Mark EditJournal::Open(size_t dataSize) {
     if (depth_++ == 0) {
-        open_ = Step{};
+        open_.Entries.clear();
+        open_.Ranges.clear();
+        open_.Pool.clear();
         open_.DataBefore = dataSize;
     }
     return Mark{open_.Entries.size(), open_.Ranges.size(), open_.Pool.size(), dataSize};
 }
 
-void EditJournal::NoteEntry(uint32_t block, uint32_t offset, uint32_t length, bool shared) {
-    open_.Entries.push_back({block | (shared ? SharedBit : 0), offset, length});
+void EditJournal::NoteEntry(uint32_t block, uint32_t offset, uint32_t length,
+                            std::optional<bool> shared) {
+    open_.Entries.push_back({block | FlagBits(shared), offset, length});
 }
 
 void EditJournal::NoteBytes(uint32_t block, size_t position, std::span<const uint8_t> bytes,
@@ -90,32 +194,34 @@ void EditJournal::ExtendBytes(std::span<const uint8_t> bytes) {
     open_.Ranges.back().Size += static_cast<uint32_t>(bytes.size());
 }
 
-bool EditJournal::Close(std::string description, size_t dataSize, std::vector<uint32_t>* blocks) {
+bool EditJournal::Close(std::string_view description, size_t dataSize,
+                        std::vector<uint32_t>* blocks) {
     if (depth_ == 0)
         throw std::logic_error("edit journal: Close without Open");
     if (--depth_ > 0)
         return false;
-    Step step = std::move(open_);
-    open_ = Step{};
-    step.DataAfter = dataSize;
-    if (step.Entries.empty() && step.Ranges.empty() && step.DataAfter == step.DataBefore)
+    if (open_.Entries.empty() && open_.Ranges.empty() && dataSize == open_.DataBefore)
         return false;
     // A new edit ends the undone branch for good.
-    while (steps_.size() > done_) {
-        footprint_ -= steps_.back().Footprint();
-        steps_.pop_back();
-    }
+    while (steps_.size() > done_)
+        PopNewest();
     // Undo and Redo answer with the description: it is never empty.
-    step.Description = description.empty() ? std::string("Edit") : std::move(description);
-    ShrinkIfWasteful(step.Entries);
-    ShrinkIfWasteful(step.Ranges);
-    ShrinkIfWasteful(step.Pool);
-    step.Before = state_;
-    step.After = state_ = nextState_++;
-    if (blocks)
-        *blocks = step.Blocks();
-    footprint_ += step.Footprint();
-    steps_.push_back(std::move(step));
+    Step* step = Record(description.empty() ? std::string_view("Edit") : description, dataSize);
+    ClearKeepingLittle(open_.Entries);
+    ClearKeepingLittle(open_.Ranges);
+    ClearKeepingLittle(open_.Pool);
+    step->Before = state_;
+    step->After = nextState_;
+    try {
+        if (blocks)
+            *blocks = step->Blocks();
+        steps_.push_back(step);
+    } catch (...) {
+        Destroy(step);
+        throw;
+    }
+    state_ = nextState_++;
+    footprint_ += step->Footprint();
     ++done_;
     while (footprint_ > budget_ && !steps_.empty())
         DropOldest();
@@ -124,7 +230,7 @@ bool EditJournal::Close(std::string description, size_t dataSize, std::vector<ui
 
 void EditJournal::RollBack(const Mark& mark, JournalImages images) {
     for (size_t i = open_.Ranges.size(); i-- > mark.Ranges;)
-        SwapRange(open_, open_.Ranges[i], images.Data);
+        SwapRange(open_.Pool.data(), open_.Ranges[i], images.Data);
     for (size_t i = open_.Entries.size(); i-- > mark.Entries;)
         SwapEntry(open_.Entries[i], images);
     images.Data.resize(mark.DataSize);
@@ -136,32 +242,43 @@ void EditJournal::RollBack(const Mark& mark, JournalImages images) {
 }
 
 void EditJournal::SwapEntry(EntryChange& change, JournalImages& images) {
-    const uint32_t block = change.Block & ~SharedBit;
+    const uint32_t block = change.Block & BlockBits;
     uint8_t* entry = images.Index.data() + size_t{block} * IndexEntrySize;
     const IndexEntry now = ReadIndexEntry(std::span<const uint8_t, IndexEntrySize>(entry, 12));
-    const bool shared = images.SharedRange[block] != 0;
+    std::optional<bool> shared;
+    if (images.SharedRangeKnown)
+        shared = !images.SharedRange.empty() && images.SharedRange[block] != 0;
     StoreU32(entry, change.Offset);
     StoreU32(entry + 4, change.Length);
-    images.SharedRange[block] = (change.Block & SharedBit) != 0;
-    change = {block | (shared ? SharedBit : 0), now.Offset, now.Length};
+    if (change.Block & UnknownBit) {
+        images.SharedRangeKnown = false;
+    } else if (images.SharedRangeKnown) {
+        // No flags at all: no block's range is shared, unless this one was.
+        const bool wasShared = (change.Block & SharedBit) != 0;
+        if (wasShared && images.SharedRange.empty())
+            images.SharedRange.assign(images.Index.size() / IndexEntrySize, 0);
+        if (!images.SharedRange.empty())
+            images.SharedRange[block] = wasShared;
+    }
+    change = {block | FlagBits(shared), now.Offset, now.Length};
 }
 
-void EditJournal::SwapRange(Step& step, const RangeChange& change, ByteBuffer& data) {
-    std::swap_ranges(step.Pool.begin() + static_cast<std::ptrdiff_t>(change.PoolOffset),
-                     step.Pool.begin() +
-                         static_cast<std::ptrdiff_t>(change.PoolOffset + change.Size),
+void EditJournal::SwapRange(uint8_t* pool, const RangeChange& change, ByteBuffer& data) {
+    std::swap_ranges(pool + change.PoolOffset, pool + change.PoolOffset + change.Size,
                      data.begin() + static_cast<std::ptrdiff_t>(change.Position));
 }
 
 std::string EditJournal::Undo(JournalImages images, std::vector<uint32_t>* blocks) {
     if (!CanUndo() || depth_ > 0)
         return {};
-    Step& step = steps_[--done_];
+    Step& step = *steps_[--done_];
     footprint_ -= step.Footprint();
-    for (size_t i = step.Ranges.size(); i-- > 0;)
-        SwapRange(step, step.Ranges[i], images.Data);
-    for (size_t i = step.Entries.size(); i-- > 0;)
-        SwapEntry(step.Entries[i], images);
+    const std::span<RangeChange> ranges = step.Ranges();
+    for (size_t i = ranges.size(); i-- > 0;)
+        SwapRange(step.Pool(), ranges[i], images.Data);
+    const std::span<EntryChange> entries = step.Entries();
+    for (size_t i = entries.size(); i-- > 0;)
+        SwapEntry(entries[i], images);
     // What the step appended leaves the image and waits here for a redo.
     step.Tail.assign(images.Data.begin() + static_cast<std::ptrdiff_t>(step.DataBefore),
                      images.Data.end());
@@ -170,33 +287,33 @@ std::string EditJournal::Undo(JournalImages images, std::vector<uint32_t>* block
     state_ = step.Before;
     if (blocks)
         *blocks = step.Blocks();
-    return step.Description;
+    return std::string(step.Description());
 }
 
 std::string EditJournal::Redo(JournalImages images, std::vector<uint32_t>* blocks) {
     if (!CanRedo() || depth_ > 0)
         return {};
-    Step& step = steps_[done_++];
+    Step& step = *steps_[done_++];
     footprint_ -= step.Footprint();
     images.Data.insert(images.Data.end(), step.Tail.begin(), step.Tail.end());
     step.Tail = ByteBuffer{};
-    for (EntryChange& change : step.Entries)
+    for (EntryChange& change : step.Entries())
         SwapEntry(change, images);
-    for (const RangeChange& change : step.Ranges)
-        SwapRange(step, change, images.Data);
+    for (const RangeChange& change : step.Ranges())
+        SwapRange(step.Pool(), change, images.Data);
     footprint_ += step.Footprint();
     state_ = step.After;
     if (blocks)
         *blocks = step.Blocks();
-    return step.Description;
+    return std::string(step.Description());
 }
 
-const std::string& EditJournal::UndoText() const {
-    return CanUndo() ? steps_[done_ - 1].Description : NoText;
+std::string EditJournal::UndoText() const {
+    return CanUndo() ? std::string(steps_[done_ - 1]->Description()) : std::string();
 }
 
-const std::string& EditJournal::RedoText() const {
-    return CanRedo() ? steps_[done_].Description : NoText;
+std::string EditJournal::RedoText() const {
+    return CanRedo() ? std::string(steps_[done_]->Description()) : std::string();
 }
 
 void EditJournal::SetBudget(size_t bytes) {
@@ -209,14 +326,20 @@ void EditJournal::DropOldest() {
     // Oldest first: the first done step, or, when all are undone, the one
     // furthest from the current state (redo can no longer reach past it).
     if (done_ > 0) {
-        footprint_ -= steps_.front().Footprint();
+        footprint_ -= steps_.front()->Footprint();
+        Destroy(steps_.front());
         steps_.pop_front();
         --done_;
     } else {
-        footprint_ -= steps_.back().Footprint();
-        steps_.pop_back();
+        PopNewest();
     }
     ++dropped_;
+}
+
+void EditJournal::PopNewest() {
+    footprint_ -= steps_.back()->Footprint();
+    Destroy(steps_.back());
+    steps_.pop_back();
 }
 
 } // namespace morvane

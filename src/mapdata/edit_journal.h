@@ -12,26 +12,39 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "mapdata/byte_buffer.h"
+#include "mapdata/journal_arena.h"
 
 namespace morvane {
 
 // What an undo or redo writes to: the two images and the per-block flag that
-// says a block's range overlaps another block's (see StaticsStore).
+// says a block's range overlaps another block's (see StaticsStore; empty
+// when no block's does). An entry noted while the flags were not worked out
+// yet leaves them unknown again when it is put back.
 struct JournalImages {
     ByteBuffer& Index;
     ByteBuffer& Data;
     std::vector<uint8_t>& SharedRange;
+    bool& SharedRangeKnown;
 };
 
 inline constexpr size_t DefaultJournalBudget = size_t{512} << 20;
 
 class EditJournal {
 public:
+    EditJournal() = default;
+    EditJournal(const EditJournal& other);
+    EditJournal(EditJournal&& other) noexcept;
+    EditJournal& operator=(EditJournal other) noexcept;
+    ~EditJournal();
+    friend void swap(EditJournal& a, EditJournal& b) noexcept;
+
     // A point inside the open step, to roll back to.
     struct Mark {
         size_t Entries = 0;
@@ -50,8 +63,9 @@ public:
     // True while only the outermost part is open.
     bool IsOutermost() const { return depth_ == 1; }
 
-    // Before an index entry changes: its offset, length and shared flag now.
-    void NoteEntry(uint32_t block, uint32_t offset, uint32_t length, bool shared);
+    // Before an index entry changes: its offset, length and shared flag now
+    // (nothing while the flags are unknown).
+    void NoteEntry(uint32_t block, uint32_t offset, uint32_t length, std::optional<bool> shared);
     // Before bytes of the data image are overwritten: starts a range at
     // position (NoteBytes), then each further run of bytes that follows it
     // directly (ExtendBytes) with their values now.
@@ -65,7 +79,8 @@ public:
     // unless it changed nothing, and returns true when it did; then the oldest
     // steps are dropped while the history is over budget. When `blocks` is
     // given, it receives the blocks the step changed (sorted, once each).
-    bool Close(std::string description, size_t dataSize, std::vector<uint32_t>* blocks = nullptr);
+    bool Close(std::string_view description, size_t dataSize,
+               std::vector<uint32_t>* blocks = nullptr);
     // Puts back everything changed since the mark and closes the innermost part.
     void RollBack(const Mark& mark, JournalImages images);
 
@@ -77,8 +92,8 @@ public:
     std::string Undo(JournalImages images, std::vector<uint32_t>* blocks = nullptr);
     std::string Redo(JournalImages images, std::vector<uint32_t>* blocks = nullptr);
     // The description of the step Undo / Redo would take back / do again.
-    const std::string& UndoText() const;
-    const std::string& RedoText() const;
+    std::string UndoText() const;
+    std::string RedoText() const;
 
     // A number for the state the images are in: the same number whenever
     // undo and redo bring them back to the same bytes; a new one after every
@@ -95,7 +110,7 @@ public:
 
 private:
     struct EntryChange {
-        uint32_t Block;  // the shared flag in the top bit
+        uint32_t Block;  // the shared flag in the top bit, "unknown" in the next
         uint32_t Offset; // the other state's offset and length
         uint32_t Length;
     };
@@ -105,27 +120,49 @@ private:
         uint32_t Size;
         uint32_t Block;
     };
+    // The step being made, in vectors that keep their room from one small
+    // step to the next (and take huge pages for a large one).
+    struct OpenStep {
+        LargeVector<EntryChange> Entries;
+        LargeVector<RangeChange> Ranges;
+        ByteBuffer Pool; // the earlier bytes of every range, in order
+        size_t DataBefore = 0;
+    };
+    // A recorded step: one block of the arena holding this header, then its
+    // range changes, its entry changes, the other state's bytes of every
+    // range (the pool) and its description.
     struct Step {
-        std::string Description;
-        std::vector<EntryChange> Entries;
-        std::vector<RangeChange> Ranges;
-        ByteBuffer Pool; // the other state's bytes of every range, in order
+        size_t BlockBytes = 0;
+        size_t RangeCount = 0;
+        size_t EntryCount = 0;
+        size_t PoolSize = 0;
+        size_t DescriptionSize = 0;
         size_t DataBefore = 0;
         size_t DataAfter = 0;
         ByteBuffer Tail;     // the bytes the step appended, while it is undone
         uint64_t Before = 0; // state numbers before and after the step
         uint64_t After = 0;
-        size_t Footprint() const;
-        std::vector<uint32_t> Blocks() const;
+
+        std::span<RangeChange> Ranges();
+        std::span<EntryChange> Entries();
+        uint8_t* Pool();
+        std::string_view Description() const;
+        size_t Footprint() const { return BlockBytes + Tail.capacity(); }
+        std::vector<uint32_t> Blocks();
     };
 
+    Step* Record(std::string_view description, size_t dataAfter);
+    Step* Clone(Step& step);
+    void Destroy(Step* step);
     static void SwapEntry(EntryChange& change, JournalImages& images);
-    static void SwapRange(Step& step, const RangeChange& change, ByteBuffer& data);
+    static void SwapRange(uint8_t* pool, const RangeChange& change, ByteBuffer& data);
     void DropOldest();
+    void PopNewest();
 
-    std::deque<Step> steps_; // [0, done_) done, [done_, size) undone
+    JournalArena arena_;
+    std::deque<Step*> steps_; // [0, done_) done, [done_, size) undone
     size_t done_ = 0;
-    Step open_;
+    OpenStep open_;
     int depth_ = 0;
     uint64_t nextState_ = 1;
     uint64_t state_ = 0;

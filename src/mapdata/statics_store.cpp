@@ -1,6 +1,8 @@
 #include "mapdata/statics_store.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cstring>
 #include <stdexcept>
 #include <utility>
@@ -113,6 +115,7 @@ void StaticsStore::Restarted() {
     journal_.Clear();
     savedState_ = journal_.State();
     sharedRange_ = {};
+    sharedRangesFound_ = false;
     if (historyChanged_)
         historyChanged_();
 }
@@ -158,9 +161,9 @@ void SortByStart(LargeVector<uint64_t>& keys) {
     }
 }
 
-// Per block, 1 when its whole-record range overlaps another block's range.
-// Ranges sorted by start: a range overlaps an earlier one when it starts
-// before the furthest end so far, and a later one when it ends after the next
+// Per block, 1 when its whole-record range overlaps another block's range;
+// nothing when no range does, as in most files. Ranges sorted by start: a range overlaps an earlier
+// one when it starts before the furthest end so far, and a later one when it ends after the next
 // range starts.
 std::vector<uint8_t> FindSharedRanges(const StaticsStore& store) {
     const uint32_t blockCount = store.Geometry().BlockCount();
@@ -182,7 +185,7 @@ std::vector<uint8_t> FindSharedRanges(const StaticsStore& store) {
     }
     // Files as Save writes them lie in block order, one range after another.
     if (ordered)
-        return shared;
+        return {};
     SortByStart(starts);
     uint64_t furthest = 0;
     for (size_t i = 0; i < starts.size(); ++i) {
@@ -193,8 +196,29 @@ std::vector<uint8_t> FindSharedRanges(const StaticsStore& store) {
             shared[block] = 1;
         furthest = std::max(furthest, end);
     }
+    if (std::find(shared.begin(), shared.end(), 1) == shared.end())
+        return {};
     return shared;
 }
+
+} // namespace
+
+namespace {
+
+// "Edit block 95945" in place: a step of one block is made per click, and its
+// description should cost no allocation of its own.
+struct BlockStepText {
+    std::array<char, 32> Text{};
+    size_t Size = 0;
+
+    BlockStepText(std::string_view what, uint32_t block) {
+        Size = std::min(what.size(), Text.size() - 10);
+        std::copy_n(what.begin(), Size, Text.begin());
+        Size = static_cast<size_t>(
+            std::to_chars(Text.data() + Size, Text.data() + Text.size(), block).ptr - Text.data());
+    }
+    std::string_view View() const { return {Text.data(), Size}; }
+};
 
 } // namespace
 
@@ -216,12 +240,12 @@ bool StaticsStore::EditScope::IsOutermost() const {
     return outermost_;
 }
 
-void StaticsStore::EditScope::Finish(std::string description) {
+void StaticsStore::EditScope::Finish(std::string_view description) {
     StaticsStore* store = std::exchange(store_, nullptr);
     if (!store || store->generation_ != generation_)
         return;
     std::vector<uint32_t> blocks;
-    if (store->journal_.Close(std::move(description), store->DataImage_.size(),
+    if (store->journal_.Close(description, store->DataImage_.size(),
                               store->blocksChanged_ ? &blocks : nullptr))
         store->Notify(blocks);
 }
@@ -250,20 +274,25 @@ std::string StaticsStore::Redo() {
 }
 
 bool StaticsStore::HasSharedRange(uint32_t block) {
-    if (sharedRange_.empty())
+    if (!sharedRangesFound_) {
         sharedRange_ = FindSharedRanges(*this);
-    return sharedRange_[block] != 0;
+        sharedRangesFound_ = true;
+    }
+    return *SharedFlag(block);
 }
 
 void StaticsStore::ChangeEntry(uint32_t block, uint32_t offset, uint32_t length, bool shared) {
     uint8_t* entry = IndexImage_.data() + size_t{block} * IndexEntrySize;
     const IndexEntry now = ReadIndexEntry(std::span<const uint8_t, IndexEntrySize>(entry, 12));
-    if (now.Offset == offset && now.Length == length && (sharedRange_[block] != 0) == shared)
+    const std::optional<bool> wasShared = SharedFlag(block);
+    if (now.Offset == offset && now.Length == length && wasShared.value_or(shared) == shared)
         return;
-    journal_.NoteEntry(block, now.Offset, now.Length, sharedRange_[block] != 0);
+    journal_.NoteEntry(block, now.Offset, now.Length, wasShared);
     StoreU32(entry, offset);
     StoreU32(entry + 4, length);
-    sharedRange_[block] = shared;
+    // A flag only ever clears: a map without shared ranges never gets one.
+    if (!sharedRange_.empty())
+        sharedRange_[block] = shared;
 }
 
 uint32_t StaticsStore::GrowData(size_t bytes) {
@@ -348,8 +377,11 @@ size_t StaticsStore::RewriteBlock(uint32_t block, const RecordRewriter& rewriter
         ChangeEntry(block, NoValue, NoValue, false);
     else
         ChangeEntry(block, now.Offset, static_cast<uint32_t>(kept * RecordSize),
-                    sharedRange_[block] != 0);
-    scope.Finish(scope.IsOutermost() ? "Edit block " + std::to_string(block) : std::string());
+                    *SharedFlag(block));
+    if (scope.IsOutermost())
+        scope.Finish(BlockStepText("Edit block ", block).View());
+    else
+        scope.Finish({});
     return kept;
 }
 
@@ -357,9 +389,11 @@ void StaticsStore::ClearBlock(uint32_t block) {
     if (Entry(block).IsEmpty())
         return;
     EditScope scope = BeginEdit();
-    HasSharedRange(block); // the flags exist before ChangeEntry reads them
     ChangeEntry(block, NoValue, NoValue, false);
-    scope.Finish(scope.IsOutermost() ? "Clear block " + std::to_string(block) : std::string());
+    if (scope.IsOutermost())
+        scope.Finish(BlockStepText("Clear block ", block).View());
+    else
+        scope.Finish({});
 }
 
 void StaticsStore::AppendToBlock(uint32_t block, std::span<const StaticRecord> records) {

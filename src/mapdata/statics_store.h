@@ -15,6 +15,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -79,7 +80,7 @@ public:
         ~EditScope();
         // True for the scope whose Finish records the step.
         bool IsOutermost() const;
-        void Finish(std::string description);
+        void Finish(std::string_view description);
 
     private:
         friend class StaticsStore;
@@ -166,8 +167,8 @@ public:
     // or an empty text when there is nothing to undo / redo.
     std::string Undo();
     std::string Redo();
-    const std::string& UndoText() const { return journal_.UndoText(); }
-    const std::string& RedoText() const { return journal_.RedoText(); }
+    std::string UndoText() const { return journal_.UndoText(); }
+    std::string RedoText() const { return journal_.RedoText(); }
 
     // The memory the undo history may hold (512 MiB unless set); the oldest
     // steps are dropped to stay within it.
@@ -196,10 +197,18 @@ public:
     std::span<const uint8_t> DataImage() const { return DataImage_; }
 
 private:
-    JournalImages Images() { return {IndexImage_, DataImage_, sharedRange_}; }
-    // Sets the entry through the journal; `shared` is the block's new flag.
+    JournalImages Images() { return {IndexImage_, DataImage_, sharedRange_, sharedRangesFound_}; }
+    // Sets the entry through the journal; `shared` is the block's new flag
+    // (false is the only one an edit gives).
     void ChangeEntry(uint32_t block, uint32_t offset, uint32_t length, bool shared);
+    // Works out the flags at the first edit that needs them.
     bool HasSharedRange(uint32_t block);
+    // The block's flag, or nothing while the flags are unknown.
+    std::optional<bool> SharedFlag(uint32_t block) const {
+        if (!sharedRangesFound_)
+            return std::nullopt;
+        return !sharedRange_.empty() && sharedRange_[block] != 0;
+    }
     size_t RewriteInPlace(uint32_t block, BlockRange range, const RecordRewriter& rewriter);
     size_t RewriteToCopy(uint32_t block, BlockRange range, const RecordRewriter& rewriter);
     // Appends bytes to the data image; returns their offset.
@@ -223,9 +232,12 @@ private:
     // Save is const to its callers; the saved state is bookkeeping of the
     // files, not of the images.
     mutable uint64_t savedState_ = 0;
-    // Per block: 1 when its whole-record range overlaps another block's.
-    // Worked out at the first edit after a Load (empty until then).
+    // Per block: 1 when its whole-record range overlaps another block's;
+    // empty when no block's does. Worked out at the first edit that writes
+    // record bytes (emptying a block writes none), and again after an undo
+    // or redo of a change made before that.
     std::vector<uint8_t> sharedRange_;
+    bool sharedRangesFound_ = false;
     BlocksChangedListener blocksChanged_;
     std::function<void()> historyChanged_;
 };

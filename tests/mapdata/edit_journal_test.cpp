@@ -271,6 +271,62 @@ TEST(EditJournal, TheOldestStepsAreDroppedToKeepTheBudget) {
     EXPECT_EQ(store.RecordCount(7), 4u) << "the edit itself is made";
 }
 
+// Emptying a block needs no shared flags, so a first edit that only empties
+// blocks leaves them unknown; its undo must not leave flags that were worked
+// out after it.
+TEST(EditJournal, AnUndoneClearBeforeTheFlagsWereKnownStillProtectsASharedRange) {
+    StaticsStore store = SmallMap(Messy());
+    const std::vector<StaticRecord> fourBefore = RecordsOf(store, 4);
+    store.ClearBlock(5);
+    // The first rewrite works the flags out with block 5 empty.
+    store.RewriteBlock(9, KeepWhere([](size_t i) { return i == 0; }));
+    store.Undo();
+    store.Undo();
+    ASSERT_EQ(RecordsOf(store, 5), fourBefore) << "5 shares 4's range again";
+    store.RewriteBlock(5, [](size_t, const StaticRecord& r) {
+        StaticRecord changed = r;
+        changed.Color ^= 0x00FF;
+        return std::optional<StaticRecord>(changed);
+    });
+    EXPECT_EQ(RecordsOf(store, 4), fourBefore) << "5 got a copy of its own";
+    EXPECT_NE(RecordsOf(store, 5), fourBefore);
+    store.Undo();
+    store.Redo();
+    EXPECT_EQ(RecordsOf(store, 4), fourBefore);
+}
+
+TEST(EditJournal, ACopiedStoreHasItsOwnHistory) {
+    StaticsStore store = SmallMap(Messy());
+    const Images loaded = Snapshot(store);
+    store.RewriteBlock(1, KeepWhere([](size_t i) { return i != 1; }));
+    const Images afterFirst = Snapshot(store);
+    store.RewriteBlock(4, KeepWhere([](size_t i) { return i != 0; }));
+    const Images afterSecond = Snapshot(store);
+    store.Undo();
+
+    StaticsStore copy = store;
+    EXPECT_EQ(copy.UndoText(), "Edit block 1");
+    EXPECT_EQ(copy.RedoText(), "Edit block 4");
+    copy.Undo();
+    EXPECT_EQ(Snapshot(copy), loaded);
+    EXPECT_EQ(Snapshot(store), afterFirst) << "the original does not follow its copy";
+    store.Redo();
+    EXPECT_EQ(Snapshot(store), afterSecond);
+    copy.Redo();
+    copy.Redo();
+    EXPECT_EQ(Snapshot(copy), afterSecond);
+
+    // Assigning replaces the whole history.
+    StaticsStore other = SmallMap(Messy());
+    other.RewriteBlock(9, KeepWhere([](size_t) { return false; }));
+    other = copy;
+    EXPECT_EQ(other.UndoText(), "Edit block 4");
+    other.Undo();
+    other.Undo();
+    EXPECT_EQ(Snapshot(other), loaded);
+    EXPECT_FALSE(other.CanUndo());
+}
+
 TEST(EditJournal, ListenersHearTheChangedBlocks) {
     StaticsStore store = SmallMap(Messy());
     std::vector<std::vector<uint32_t>> heard;
@@ -346,7 +402,11 @@ TEST(EditJournal, ARandomSequenceMatchesTheSnapshotsAlongTheWay) {
             auto scope = store.BeginEdit();
             for (uint32_t edits = 1 + pick(3); edits > 0; --edits) {
                 const uint32_t block = pick(64);
-                if (pick(3) == 0) {
+                const uint32_t kind = pick(6);
+                if (kind == 0) {
+                    store.ClearBlock(block);
+                    expected[block].clear();
+                } else if (kind < 3) {
                     std::vector<StaticRecord> added(1 + pick(3));
                     for (auto& record : added)
                         record = someRecord();
