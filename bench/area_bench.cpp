@@ -154,11 +154,15 @@ void BM_QuarterExportWithEraseInMemory(benchmark::State& state) {
 
 // Patch as the editor makes it, one block at a time: every fourth record
 // dropped and the others' colour changed, over a column of 512 blocks per
-// iteration, each rewrite its own step.
+// iteration, each rewrite its own step. The history grows with every step;
+// with a journal budget of state.range(0) MiB (when not 0) it stays at that
+// size, the oldest steps dropped and their memory used again.
 void BM_PatchSingleBlocks(benchmark::State& state) {
     const FullMapFiles& files = FullMapOnDisk();
     StaticsStore store;
     store.Load(files.Index, files.Data);
+    if (state.range(0) > 0)
+        store.SetJournalBudget(static_cast<size_t>(state.range(0)) << 20);
     uint32_t block = 0;
     uint16_t colour = 0;
     const RecordRewriter patch = [&](size_t i,
@@ -192,7 +196,7 @@ BENCHMARK(BM_FirstPatchAfterLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WholeEraseInMemory)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UndoWholeErase)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QuarterExportWithEraseInMemory)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PatchSingleBlocks)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PatchSingleBlocks)->Arg(0)->Arg(16)->Unit(benchmark::kMicrosecond);
 
 } // namespace morvane::bench
 BENCHMARK_MAIN();

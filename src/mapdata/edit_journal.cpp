@@ -180,18 +180,10 @@ void EditJournal::NoteEntry(uint32_t block, uint32_t offset, uint32_t length,
     open_.Entries.push_back({block | FlagBits(shared), offset, length});
 }
 
-void EditJournal::NoteBytes(uint32_t block, size_t position, std::span<const uint8_t> bytes,
-                            size_t expected) {
-    // Only a step's first run: later ones grow the pool as a vector grows.
-    if (open_.Pool.empty())
-        open_.Pool.reserve(expected);
-    open_.Ranges.push_back({position, open_.Pool.size(), 0, block});
-    ExtendBytes(bytes);
-}
-
-void EditJournal::ExtendBytes(std::span<const uint8_t> bytes) {
+void EditJournal::NoteBytes(uint32_t block, size_t position, std::span<const uint8_t> bytes) {
+    open_.Ranges.push_back(
+        {position, open_.Pool.size(), static_cast<uint32_t>(bytes.size()), block});
     open_.Pool.insert(open_.Pool.end(), bytes.begin(), bytes.end());
-    open_.Ranges.back().Size += static_cast<uint32_t>(bytes.size());
 }
 
 bool EditJournal::Close(std::string_view description, size_t dataSize,

@@ -66,14 +66,9 @@ public:
     // Before an index entry changes: its offset, length and shared flag now
     // (nothing while the flags are unknown).
     void NoteEntry(uint32_t block, uint32_t offset, uint32_t length, std::optional<bool> shared);
-    // Before bytes of the data image are overwritten: starts a range at
-    // position (NoteBytes), then each further run of bytes that follows it
-    // directly (ExtendBytes) with their values now.
-    // `expected`: how many bytes this run may grow to, so that a step of one
-    // block keeps them in one allocation.
-    void NoteBytes(uint32_t block, size_t position, std::span<const uint8_t> bytes,
-                   size_t expected = 0);
-    void ExtendBytes(std::span<const uint8_t> bytes);
+    // Before bytes of the data image are overwritten: their position and
+    // their values now.
+    void NoteBytes(uint32_t block, size_t position, std::span<const uint8_t> bytes);
 
     // Closes the innermost part. Closing the outermost records the step,
     // unless it changed nothing, and returns true when it did; then the oldest

@@ -312,30 +312,28 @@ uint32_t StaticsStore::GrowData(std::span<const uint8_t> bytes) {
 
 size_t StaticsStore::RewriteInPlace(uint32_t block, BlockRange range,
                                     const RecordRewriter& rewriter) {
+    // The kept records are packed aside first, so that the journal keeps the
+    // bytes from the first one that differs in one run: an unchanged head
+    // costs nothing.
     uint8_t* base = DataImage_.data() + range.First;
-    // Kept records never overtake the one being read, so packing in place is
-    // safe. The journal keeps each slot's bytes from the first one that
-    // changes: an unchanged head costs nothing.
+    rewriteScratch_.resize(range.Count * RecordSize);
     size_t kept = 0;
-    bool changing = false;
     for (size_t i = 0; i < range.Count; ++i) {
-        std::span<uint8_t, RecordSize> source(base + i * RecordSize, RecordSize);
-        std::optional<StaticRecord> result = rewriter(i, ReadRecord(source));
-        if (!result)
-            continue;
-        uint8_t bytes[RecordSize];
-        WriteRecord(*result, bytes);
-        uint8_t* slot = base + kept * RecordSize;
-        if (changing) {
-            journal_.ExtendBytes({slot, RecordSize});
-        } else if (std::memcmp(slot, bytes, RecordSize) != 0) {
-            journal_.NoteBytes(block, range.First + kept * RecordSize, {slot, RecordSize},
-                               (range.Count - kept) * RecordSize);
-            changing = true;
-        }
-        if (changing)
-            std::memcpy(slot, bytes, RecordSize);
-        ++kept;
+        std::optional<StaticRecord> result = rewriter(
+            i, ReadRecord(std::span<const uint8_t, RecordSize>(base + i * RecordSize, RecordSize)));
+        if (result)
+            WriteRecord(*result, std::span<uint8_t, RecordSize>(
+                                     rewriteScratch_.data() + kept++ * RecordSize, RecordSize));
+    }
+    const size_t length = kept * RecordSize;
+    const size_t first = static_cast<size_t>(
+        std::mismatch(rewriteScratch_.begin(),
+                      rewriteScratch_.begin() + static_cast<std::ptrdiff_t>(length), base)
+            .first -
+        rewriteScratch_.begin());
+    if (first < length) {
+        journal_.NoteBytes(block, range.First + first, {base + first, length - first});
+        std::memcpy(base + first, rewriteScratch_.data() + first, length - first);
     }
     return kept;
 }

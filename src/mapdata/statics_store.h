@@ -238,6 +238,8 @@ private:
     // or redo of a change made before that.
     std::vector<uint8_t> sharedRange_;
     bool sharedRangesFound_ = false;
+    // Room for a block's rewritten records, kept from one rewrite to the next.
+    ByteBuffer rewriteScratch_;
     BlocksChangedListener blocksChanged_;
     std::function<void()> historyChanged_;
 };
