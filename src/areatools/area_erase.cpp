@@ -10,42 +10,35 @@ std::string AreaText(const AreaBounds& area) {
            bound(area.Y2);
 }
 
+size_t EraseInBlock(StaticsStore& store, const AreaBounds& area, uint32_t block, uint32_t column,
+                    uint32_t row) {
+    const IndexEntry entry = store.Entry(block);
+    if (entry.IsEmpty())
+        return 0;
+    // Most blocks of an area lie wholly inside or outside it: those need no
+    // rewrite record by record.
+    const std::span<const uint8_t> bytes = store.BlockBytes(block);
+    size_t inside = 0;
+    for (size_t at = 0; at < bytes.size(); at += RecordSize)
+        inside +=
+            area.Contains(column * BlockSize + bytes[at + 2], row * BlockSize + bytes[at + 3]);
+    if (inside == bytes.size() / RecordSize)
+        store.ClearBlock(block);
+    else if (inside > 0 || entry.Length != bytes.size())
+        store.RewriteBlock(block, [&](size_t, const StaticRecord& record) {
+            return area.Contains(CellXOf(column, record), CellYOf(row, record))
+                       ? std::nullopt
+                       : std::optional<StaticRecord>(record);
+        });
+    return inside;
+}
+
 size_t EraseArea(StaticsStore& store, const AreaBounds& area) {
     StaticsStore::EditScope scope = store.BeginEdit();
-    const uint32_t rows = store.Geometry().BlockRows();
     size_t erased = 0;
-    uint32_t column = 0;
-    uint32_t row = 0;
-    // One rewriter for every block; it reads the block's place from above.
-    const RecordRewriter keepOutside =
-        [&](size_t, const StaticRecord& record) -> std::optional<StaticRecord> {
-        if (area.Contains(CellXOf(column, record), CellYOf(row, record)))
-            return std::nullopt;
-        return record;
-    };
-    ForEachAreaBlock(area, store.Geometry(),
-                     [&](uint32_t block, uint32_t blockColumn, uint32_t blockRow) {
-                         PrefetchBlockRecords(store.IndexImage(), store.DataImage(),
-                                              block + PrefetchColumns * rows);
-                         const IndexEntry entry = store.Entry(block);
-                         if (entry.IsEmpty())
-                             return;
-                         // Most blocks of an area lie wholly inside or outside
-                         // it: those need no rewrite record by record.
-                         const std::span<const uint8_t> bytes = store.BlockBytes(block);
-                         size_t inside = 0;
-                         for (size_t at = 0; at < bytes.size(); at += RecordSize)
-                             inside += area.Contains(blockColumn * BlockSize + bytes[at + 2],
-                                                     blockRow * BlockSize + bytes[at + 3]);
-                         erased += inside;
-                         if (inside == bytes.size() / RecordSize)
-                             store.ClearBlock(block);
-                         else if (inside > 0 || entry.Length != bytes.size()) {
-                             column = blockColumn;
-                             row = blockRow;
-                             store.RewriteBlock(block, keepOutside);
-                         }
-                     });
+    ForEachAreaBlockRead(area, store, [&](uint32_t block, uint32_t column, uint32_t row) {
+        erased += EraseInBlock(store, area, block, column, row);
+    });
     scope.Finish("Clean Area " + AreaText(area) + " (" + ItemCountText(erased) + ")");
     return erased;
 }

@@ -52,10 +52,6 @@ inline AreaBlocks BlocksOf(const AreaBounds& area, const MapGeometry& map) {
             std::min(area.Y2 >> 3, map.BlockRows() - 1)};
 }
 
-// ForEachAreaBlock runs along block rows: visitors that read the records fetch
-// those of the block this many columns ahead early (PrefetchBlockRecords).
-inline constexpr uint32_t PrefetchColumns = 4;
-
 // Calls visit(block, column, row) for every block of the map that the area
 // touches, block row by block row (row outer, column inner): the order the
 // export writes in. Nothing for a reversed area.
@@ -68,6 +64,22 @@ void ForEachAreaBlock(const AreaBounds& area, const MapGeometry& map, Visit&& vi
     for (uint32_t row = blocks.FirstRow; row <= blocks.LastRow; ++row)
         for (uint32_t column = blocks.FirstColumn; column <= blocks.LastColumn; ++column)
             visit(column * rows + row, column, row);
+}
+
+// ForEachAreaBlock for a visitor that reads each block's records: it runs
+// along block rows, where every block's entry and records lie far from the
+// last one's, so the records of the block a few columns ahead are fetched
+// early, and its index entry before that.
+template <class Visit>
+void ForEachAreaBlockRead(const AreaBounds& area, const StaticsStore& store, Visit&& visit) {
+    constexpr uint32_t RecordsAhead = 4;
+    constexpr uint32_t EntriesAhead = 8;
+    const uint32_t rows = store.Geometry().BlockRows();
+    ForEachAreaBlock(area, store.Geometry(), [&](uint32_t block, uint32_t column, uint32_t row) {
+        PrefetchIndexEntry(store.IndexImage(), block + EntriesAhead * rows);
+        PrefetchBlockRecords(store.IndexImage(), store.DataImage(), block + RecordsAhead * rows);
+        visit(block, column, row);
+    });
 }
 
 // The map cell of a record of the block in the given column and row; CellX and
@@ -89,5 +101,10 @@ std::string AreaText(const AreaBounds& area);
 // One undoable step, "Clean Area <area> (<n> items)". Returns the number of
 // items erased.
 size_t EraseArea(StaticsStore& store, const AreaBounds& area);
+
+// The same for one block the area touches, at the given block column and
+// row, for a pass over the area that reads each block anyway.
+size_t EraseInBlock(StaticsStore& store, const AreaBounds& area, uint32_t block, uint32_t column,
+                    uint32_t row);
 
 } // namespace morvane

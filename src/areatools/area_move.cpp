@@ -47,9 +47,10 @@ AreaMoveResult MoveArea(StaticsStore& store, const AreaMove& move) {
         inBlocks += store.BlockBytes(block).size() / RecordSize;
     });
     placed.reserve(inBlocks);
-    ForEachAreaBlock(area, map, [&](uint32_t block, uint32_t column, uint32_t row) {
-        PrefetchBlockRecords(store.IndexImage(), store.DataImage(),
-                             block + PrefetchColumns * map.BlockRows());
+    // The area is erased as it is read, while each block's records are at
+    // hand; a refused move leaves the scope unfinished, which puts them back.
+    StaticsStore::EditScope edit = store.BeginEdit();
+    ForEachAreaBlockRead(area, store, [&](uint32_t block, uint32_t column, uint32_t row) {
         const std::span<const uint8_t> bytes = store.BlockBytes(block);
         for (size_t at = 0; at < bytes.size(); at += RecordSize) {
             const StaticRecord record = ReadRecord(bytes.subspan(at).first<RecordSize>());
@@ -76,9 +77,12 @@ AreaMoveResult MoveArea(StaticsStore& store, const AreaMove& move) {
                                              static_cast<uint32_t>(newY), record.Graphic,
                                              static_cast<int8_t>(newZ), record.Color));
         }
+        if (!move.Copy)
+            result.Erased += EraseInBlock(store, area, block, column, row);
     });
     if (outsideMap > 0 || outsideHeights > 0) {
         result.Refused = true;
+        result.Erased = 0;
         std::string reason = "of the area's " + std::to_string(total) + " items, ";
         if (outsideMap > 0)
             reason += std::to_string(outsideMap) + " would land outside the map (" +
@@ -92,11 +96,10 @@ AreaMoveResult MoveArea(StaticsStore& store, const AreaMove& move) {
         result.Reason = reason;
         return result;
     }
-    if (placed.empty())
+    if (placed.empty()) {
+        result.Erased = 0;
         return result;
-    StaticsStore::EditScope edit = store.BeginEdit();
-    if (!move.Copy)
-        result.Erased = EraseArea(store, area);
+    }
     result.Moved = AppendPlacedRecords(store, placed, false).Added;
     edit.Finish(std::string(move.Copy ? "Copy Area " : "Move Area ") + AreaText(area) + " to " +
                 std::to_string(move.Left) + ", " + std::to_string(move.Top) +

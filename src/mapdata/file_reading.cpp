@@ -1,9 +1,11 @@
 #include "mapdata/file_reading.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/mman.h>
+#include <limits>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,20 +15,6 @@ namespace {
 
 FileReadError CannotRead(const std::string& path, const std::string& reason) {
     return FileReadError("Cannot read file " + path + ": " + reason, reason);
-}
-
-// Large images are read into huge pages where the system offers them: the
-// statics data is then walked in random block order (Save, area export), and
-// with small pages nearly every block costs a page-table walk.
-void PreferHugePages(ByteBuffer& bytes) {
-    constexpr uintptr_t HugePage = uintptr_t{2} << 20;
-    if (bytes.size() < 2 * HugePage)
-        return;
-    const uintptr_t begin = reinterpret_cast<uintptr_t>(bytes.data());
-    const uintptr_t first = (begin + HugePage - 1) & ~(HugePage - 1);
-    const uintptr_t last = (begin + bytes.size()) & ~(HugePage - 1);
-    if (last > first)
-        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 }
 
 } // namespace
@@ -62,12 +50,18 @@ void ReadableFile::RequireAtMost(uint64_t maxSize) const {
                                     std::to_string(maxSize) + " it may have");
 }
 
-ByteBuffer ReadableFile::ReadAll(uint64_t maxSize) {
+ByteBuffer ReadableFile::ReadAll(uint64_t maxSize, size_t room) {
     RequireAtMost(maxSize);
     if (size_ > std::numeric_limits<size_t>::max())
         RequireAtMost(std::numeric_limits<size_t>::max());
-    ByteBuffer bytes(static_cast<size_t>(size_));
-    PreferHugePages(bytes);
+    const auto size = static_cast<size_t>(size_);
+    ByteBuffer bytes;
+    try {
+        bytes.reserve(size + std::min(room, std::numeric_limits<size_t>::max() - size));
+    } catch (const std::bad_alloc&) {
+        bytes.reserve(size);
+    }
+    bytes.resize(size);
     ReadAt(0, bytes);
     return bytes;
 }

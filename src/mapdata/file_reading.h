@@ -45,8 +45,10 @@ public:
     // Throws FileReadError naming the file, its size and the limit when the
     // file is larger than maxSize bytes.
     void RequireAtMost(uint64_t maxSize) const;
-    // Reads the whole file, after RequireAtMost(maxSize).
-    ByteBuffer ReadAll(uint64_t maxSize);
+    // Reads the whole file, after RequireAtMost(maxSize). The buffer may grow
+    // by `room` bytes later without moving: address space only, its pages are
+    // taken when written (and the room is dropped when even that is refused).
+    ByteBuffer ReadAll(uint64_t maxSize, size_t room = 0);
     // Fills bytes from the given offset; throws FileReadError with the
     // system's reason on a read error, or when the file ends first.
     void ReadAt(uint64_t offset, std::span<uint8_t> bytes);

@@ -3,6 +3,7 @@
 // multi-byte values are little-endian and are composed from and split into
 // single bytes, whatever the machine's order.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -71,10 +72,23 @@ inline void PrefetchBlockRecords(std::span<const uint8_t> index, std::span<const
     if (at + IndexEntrySize > index.size())
         return;
     const size_t offset = ComposeU32(index[at], index[at + 1], index[at + 2], index[at + 3]);
+    const size_t length = ComposeU32(index[at + 4], index[at + 5], index[at + 6], index[at + 7]);
     if (offset >= data.size())
         return;
-    __builtin_prefetch(data.data() + offset);
-    __builtin_prefetch(data.data() + offset + 64);
+    // Every line of the range, up to a few: a block's records rarely fill more.
+    const size_t last = offset + std::min<size_t>({length, 256, data.size() - offset}) - 1;
+    for (size_t line = offset; line <= last; line += 64)
+        __builtin_prefetch(data.data() + line);
+    __builtin_prefetch(data.data() + last);
+}
+
+// Asks for a block's index entry to be fetched: for a pass that goes across
+// block columns, where each entry lies on a line of its own, a little ahead
+// of PrefetchBlockRecords, which reads the entry.
+inline void PrefetchIndexEntry(std::span<const uint8_t> index, uint32_t block) {
+    const size_t at = size_t{block} * IndexEntrySize;
+    if (at + IndexEntrySize <= index.size())
+        __builtin_prefetch(index.data() + at);
 }
 
 // Inline: the whole-map tools read and write millions of records.

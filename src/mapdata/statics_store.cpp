@@ -69,7 +69,9 @@ LoadReport StaticsStore::Load(const std::string& indexPath, const std::string& d
         ReadableFile dataFile(dataPath);
         dataFile.RequireAtMost(MaxDataFileSize);
         index = indexFile.ReadAll(geometry.IndexFileSize());
-        data = dataFile.ReadAll(MaxDataFileSize);
+        // Edits that add records append them to the data image: room for it
+        // to double keeps the first of them from copying the whole image.
+        data = dataFile.ReadAll(MaxDataFileSize, static_cast<size_t>(dataFile.Size()));
     }
     LoadReport report = Assign(std::move(index), std::move(data), indexPath, choice);
     report.Recovered = std::move(recovered);
@@ -402,9 +404,11 @@ void StaticsStore::AppendToBlock(uint32_t block, std::span<const StaticRecord> r
     const BlockRange range = WholeRecordsInside(entry, DataImage_.size());
     const size_t oldLength = range.Count * RecordSize;
     const size_t addedLength = records.size() * RecordSize;
-    const bool shared = HasSharedRange(block);
-    const bool growsInPlace = range.Count > 0 && !shared && entry.Length == oldLength &&
-                              range.First + oldLength == DataImage_.size();
+    // Only a range that ends the data image can grow in place: the flags are
+    // worked out for that one alone.
+    const bool growsInPlace = range.Count > 0 && entry.Length == oldLength &&
+                              range.First + oldLength == DataImage_.size() &&
+                              !HasSharedRange(block);
     // Either the new records follow the block's range where it ends the data
     // image, or the block's records move to the end with the new ones after them.
     const size_t movedLength = growsInPlace ? 0 : oldLength;

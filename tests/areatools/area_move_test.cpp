@@ -102,6 +102,8 @@ TEST(MoveArea, RefusedMovesChangeNothingAndSayHowFarTheMoveCouldGo) {
                 << c.name << ": " << result.Reason;
         EXPECT_TRUE(std::ranges::equal(store.IndexImage(), map.Index)) << c.name;
         EXPECT_TRUE(std::ranges::equal(store.DataImage(), map.Data)) << c.name;
+        EXPECT_FALSE(store.CanUndo()) << c.name << ": nothing to undo";
+        EXPECT_FALSE(store.IsModified()) << c.name;
     }
 }
 
