@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 #include <thread>
@@ -67,7 +68,14 @@ template <class Visit> void ForEachRecord(std::span<const uint8_t> records, Visi
 // Fills `top` from the block's records without a branch that depends on the
 // records: the map's heights and cells are too random for branch prediction.
 void FindBlockTop(std::span<const uint8_t> records, ItemColors& colors, BlockTop& top) {
-    top.Key.fill(0);
+    // The slot of the records that name no cell is never read: only the
+    // cells' keys are cleared, in vector stores (a fill of this size becomes
+    // a string instruction, slow to start, once per block).
+    using Lanes = uint32_t __attribute__((vector_size(32)));
+    for (size_t cell = 0; cell < CellsPerBlock; cell += 8) {
+        const Lanes zero{};
+        std::memcpy(top.Key.data() + cell, &zero, sizeof zero);
+    }
     ForEachRecord(records, [&](const uint8_t* record) {
         const size_t cell =
             OnCellOfBlock(record) ? record[3] * BlockSize + record[2] : BlockTop::Nowhere;
