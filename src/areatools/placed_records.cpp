@@ -17,22 +17,33 @@ uint64_t RecordKey(const StaticRecord& record) {
 
 AppendResult AppendPlacedRecords(StaticsStore& store, std::span<const PlacedRecord> records,
                                  bool skipDuplicates) {
+    return AppendPlacedRecords(store, std::span(&records, 1), skipDuplicates);
+}
+
+AppendResult AppendPlacedRecords(StaticsStore& store,
+                                 std::span<const std::span<const PlacedRecord>> runs,
+                                 bool skipDuplicates) {
     AppendResult result;
-    if (records.empty())
+    size_t total = 0;
+    for (std::span<const PlacedRecord> run : runs)
+        total += run.size();
+    if (total == 0)
         return result;
     // A stable counting sort by block: each block's records stay in the
     // order given, and every block gets one append.
     const uint32_t blockCount = store.Geometry().BlockCount();
     LargeVector<uint32_t> start(size_t{blockCount} + 1, 0);
-    for (const PlacedRecord& placed : records)
-        ++start[placed.Block + 1];
+    for (std::span<const PlacedRecord> run : runs)
+        for (const PlacedRecord& placed : run)
+            ++start[placed.Block + 1];
     for (uint32_t block = 0; block < blockCount; ++block)
         start[block + 1] += start[block];
-    LargeVector<StaticRecord> sorted(records.size());
+    LargeVector<StaticRecord> sorted(total);
     {
         LargeVector<uint32_t> next(start.begin(), start.end() - 1);
-        for (const PlacedRecord& placed : records)
-            sorted[next[placed.Block]++] = placed.Record;
+        for (std::span<const PlacedRecord> run : runs)
+            for (const PlacedRecord& placed : run)
+                sorted[next[placed.Block]++] = placed.Record;
     }
     // Each block with new records may move to the end of the data image.
     size_t growth = 0;

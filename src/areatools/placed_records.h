@@ -35,5 +35,9 @@ struct AppendResult {
 // The caller holds the edit scope.
 AppendResult AppendPlacedRecords(StaticsStore& store, std::span<const PlacedRecord> records,
                                  bool skipDuplicates);
+// The same for records given in runs, one after the other.
+AppendResult AppendPlacedRecords(StaticsStore& store,
+                                 std::span<const std::span<const PlacedRecord>> runs,
+                                 bool skipDuplicates);
 
 } // namespace morvane

@@ -1,5 +1,8 @@
 // Sphere scripts: "[WORLDITEM <graphic>]" sections of KEY=value lines.
 
+#include <algorithm>
+#include <array>
+#include <cstring>
 #include <string>
 
 #include "areatools/script_reader.h"
@@ -32,22 +35,119 @@ std::optional<std::string> Unsigned16Fault(std::string_view what, std::string_vi
     return std::nullopt;
 }
 
+// The pieces of the lines the export writes. Each moves `at` past what it
+// read, and reads nothing at or beyond `end`.
+
+template <size_t N> bool Skip(const char*& at, const char* end, const char (&text)[N]) {
+    constexpr size_t length = N - 1;
+    if (static_cast<size_t>(end - at) < length || std::memcmp(at, text, length) != 0)
+        return false;
+    at += length;
+    return true;
+}
+
+// A line end as the export writes them, LF or CR LF.
+bool SkipLineEnd(const char*& at, const char* end, bool crlf) {
+    return crlf ? Skip(at, end, "\r\n") : Skip(at, end, "\n");
+}
+
+// Where the next line starts when the line ends at `at` (LF, CR LF, or a CR
+// or nothing at the end of the text); nullptr when more follows on the line.
+const char* AfterLineEnd(const char* at, const char* end) {
+    if (at == end)
+        return end;
+    if (*at == '\n')
+        return at + 1;
+    if (*at == '\r' && (at + 1 == end || at[1] == '\n'))
+        return at + 1 == end ? end : at + 2;
+    return nullptr;
+}
+
+// Where the next line starts, whatever this one holds.
+const char* PastLine(const char* at, const char* end) {
+    const void* found = std::memchr(at, '\n', static_cast<size_t>(end - at));
+    return found ? static_cast<const char*>(found) + 1 : end;
+}
+
+// "0" and one to four hexadecimal digits: the export's graphics and colours,
+// which the number rule reads as hexadecimal, always within 16 bits.
+constexpr auto HexDigits = [] {
+    std::array<int8_t, 256> digits{};
+    digits.fill(-1);
+    for (int i = 0; i < 10; ++i)
+        digits['0' + i] = static_cast<int8_t>(i);
+    for (int i = 0; i < 6; ++i) {
+        digits['a' + i] = static_cast<int8_t>(10 + i);
+        digits['A' + i] = static_cast<int8_t>(10 + i);
+    }
+    return digits;
+}();
+
+bool ExportedHex(const char*& at, const char* end, uint16_t& value) {
+    if (at == end || *at != '0')
+        return false;
+    const char* digit = at + 1;
+    const char* const last = digit + std::min<ptrdiff_t>(end - digit, 5);
+    unsigned number = 0;
+    for (; digit != last; ++digit) {
+        const int d = HexDigits[static_cast<uint8_t>(*digit)];
+        if (d < 0)
+            break;
+        number = number * 16 + static_cast<unsigned>(d);
+    }
+    const ptrdiff_t digits = digit - at - 1;
+    if (digits < 1 || digits > 4)
+        return false;
+    value = static_cast<uint16_t>(number);
+    at = digit;
+    return true;
+}
+
+// An optional "-" and one to ten decimal digits, as Decimal reads them.
+bool ExportedDecimal(const char*& at, const char* end, int64_t& value) {
+    const char* digit = at;
+    const bool negative = digit != end && *digit == '-';
+    if (negative)
+        ++digit;
+    const char* const first = digit;
+    int64_t number = 0;
+    for (; digit != end && *digit >= '0' && *digit <= '9' && digit - first < 10; ++digit)
+        number = number * 10 + (*digit - '0');
+    if (digit == first || (digit != end && *digit >= '0' && *digit <= '9'))
+        return false;
+    value = negative ? -number : number;
+    at = digit;
+    return true;
+}
+
 class SphereReader {
 public:
     explicit SphereReader(ScriptSink& sink) : sink_(sink) {}
 
-    void Read(std::string_view text) {
+    // False when "[EOF]" ended the text.
+    bool Read(std::string_view text) {
         Lines lines(text);
         std::string_view line;
-        while (lines.Next(line)) {
-            line_ = lines.Number();
+        while (true) {
+            line_ = lines.Number() + 1;
+            size_t itemLines = 0;
+            if (const size_t bytes = ExportedItem(lines.Rest(), itemLines)) {
+                lines.Skip(bytes, itemLines);
+                continue;
+            }
+            if (const size_t bytes = ExportedLine(lines.Rest())) {
+                lines.Skip(bytes, 1);
+                continue;
+            }
+            if (!lines.Next(line))
+                break;
             const std::string_view t = Trim(line);
             if (IsEmptyOrComment(t))
                 continue;
             if (t.front() == '[') {
                 FinishItem();
                 if (!OpenSection(t))
-                    return; // [EOF]
+                    return false;
             } else if (state_ == State::Item) {
                 ItemLine(t);
             } else if (state_ == State::None) {
@@ -55,7 +155,12 @@ public:
             } // Other sections (comments, characters, definitions) are passed over.
         }
         FinishItem();
+        lines_ = lines.Number();
+        return true;
     }
+
+    // The lines read, once Read has returned true.
+    size_t LineCount() const { return lines_; }
 
 private:
     enum class State { None, Item, Other };
@@ -75,14 +180,140 @@ private:
             state_ = State::Other;
             return true;
         }
+        StartItem();
+        SetGraphic(argument);
+        return true;
+    }
+
+    void StartItem() {
         state_ = State::Item;
         item_ = ScriptItem{};
         item_.Line = line_;
         bad_ = false;
         hasPosition_ = false;
         positionGiven_ = false;
-        SetGraphic(argument);
-        return true;
+    }
+
+    // A whole item as the export writes it, read at once: "[WORLDITEM
+    // 0<hex>]", "SERIAL=04000000", "ATTR=08010", maybe "COLOR=0<hex>",
+    // "P=x,y[,z[,m]]" and an empty line, each ended as the header is. Returns
+    // its bytes and sets `lineCount`, or returns 0 for anything else, which
+    // the line by line reading below then takes.
+    size_t ExportedItem(std::string_view rest, size_t& lineCount) {
+        const char* const begin = rest.data();
+        const char* const end = begin + rest.size();
+        const char* at = begin;
+        uint16_t graphic = 0;
+        if (!Skip(at, end, "[WORLDITEM ") || !ExportedHex(at, end, graphic) || !Skip(at, end, "]"))
+            return 0;
+        const bool crlf = at != end && *at == '\r';
+        if (!(crlf ? Skip(at, end, "\r\nSERIAL=04000000\r\nATTR=08010\r\n")
+                   : Skip(at, end, "\nSERIAL=04000000\nATTR=08010\n")))
+            return 0;
+        size_t count = 3;
+        uint16_t colour = 0;
+        if (Skip(at, end, "COLOR=")) {
+            if (!ExportedHex(at, end, colour) || !SkipLineEnd(at, end, crlf))
+                return 0;
+            ++count;
+        }
+        int64_t values[4] = {0, 0, 0, 0};
+        size_t valueCount = 0;
+        if (!ReadExportedPosition(at, end, values, valueCount) || !SkipLineEnd(at, end, crlf))
+            return 0;
+        ++count;
+        if (SkipLineEnd(at, end, crlf))
+            ++count;
+        FinishItem();
+        StartItem();
+        graphicFault_.reset();
+        item_.Graphic = graphic;
+        item_.Color = colour;
+        SetPosition(values, valueCount);
+        lineCount = count;
+        return static_cast<size_t>(at - begin);
+    }
+
+    // "P=" and two to four values, as the export writes them.
+    static bool ReadExportedPosition(const char*& at, const char* end, int64_t (&values)[4],
+                                     size_t& count) {
+        if (!Skip(at, end, "P="))
+            return false;
+        count = 0;
+        do {
+            if (count == 4 || !ExportedDecimal(at, end, values[count++]))
+                return false;
+        } while (Skip(at, end, ","));
+        return count >= 2;
+    }
+
+    void SetPosition(const int64_t (&values)[4], size_t count) {
+        positionGiven_ = true;
+        hasPosition_ = true;
+        item_.X = values[0];
+        item_.Y = values[1];
+        item_.Z = values[2];
+        item_.Map = count == 4 ? std::optional<int64_t>(values[3]) : std::nullopt;
+    }
+
+    // The lines the export writes, in the shape it writes them, read here
+    // without the general line handling below: "[WORLDITEM 0<hex>]",
+    // "SERIAL=…", "ATTR=…", "COLOR=0<hex>", "P=x,y[,z[,m]]" and empty lines.
+    // Each has exactly the effect the general handling would give it; any
+    // other line, or one of these in another shape, is left to the general
+    // handling (0 is returned). Otherwise returns the line's bytes with its
+    // line end.
+    size_t ExportedLine(std::string_view rest) {
+        const char* const begin = rest.data();
+        const char* const end = begin + rest.size();
+        const char* at = begin;
+        const char* next = nullptr;
+        if (at == end)
+            return 0;
+        switch (*at) {
+        case '\n':
+        case '\r':
+            next = AfterLineEnd(at, end);
+            break;
+        case '[': {
+            uint16_t graphic = 0;
+            if (!Skip(at, end, "[WORLDITEM ") || !ExportedHex(at, end, graphic) ||
+                !Skip(at, end, "]") || !(next = AfterLineEnd(at, end)))
+                return 0;
+            FinishItem();
+            StartItem();
+            graphicFault_.reset();
+            item_.Graphic = graphic;
+            break;
+        }
+        case 'P': {
+            int64_t values[4] = {0, 0, 0, 0};
+            size_t count = 0;
+            if (state_ != State::Item || !ReadExportedPosition(at, end, values, count) ||
+                !(next = AfterLineEnd(at, end)))
+                return 0;
+            SetPosition(values, count);
+            break;
+        }
+        case 'C': {
+            uint16_t colour = 0;
+            if (state_ != State::Item || !Skip(at, end, "COLOR=") ||
+                !ExportedHex(at, end, colour) || !(next = AfterLineEnd(at, end)))
+                return 0;
+            item_.Color = colour;
+            break;
+        }
+        case 'S':
+        case 'A':
+            // Keys an item does not use: the value does not matter.
+            if (state_ != State::Item || !(Skip(at, end, "SERIAL=") || Skip(at, end, "ATTR=")))
+                return 0;
+            next = PastLine(at, end);
+            break;
+        default:
+            return 0;
+        }
+        return next ? static_cast<size_t>(next - begin) : 0;
     }
 
     void SetGraphic(std::string_view text) {
@@ -143,11 +374,7 @@ private:
             Fault("position \"P=" + std::string(text) + "\" has no Y");
             return;
         }
-        item_.X = values[0];
-        item_.Y = values[1];
-        item_.Z = values[2];
-        item_.Map = count == 4 ? std::optional<int64_t>(values[3]) : std::nullopt;
-        hasPosition_ = true;
+        SetPosition(values, count);
     }
 
     void FinishItem() {
@@ -176,12 +403,37 @@ private:
     bool hasPosition_ = false;   // a readable P= line
     bool positionGiven_ = false; // any P= line
     bool bad_ = false;
+    size_t lines_ = 0;
 };
 
 } // namespace
 
 void ReadSphereScript(std::string_view text, ScriptSink& sink) {
     SphereReader(sink).Read(text);
+}
+
+std::vector<std::string_view> SphereScriptPieces(std::string_view text, size_t count) {
+    std::vector<std::string_view> pieces;
+    size_t start = 0;
+    for (size_t i = 1; i < count; ++i) {
+        // A piece holds at least one line; the cut goes before the first line
+        // at or after the i-th share that begins with "[".
+        const size_t share = std::max(text.size() / count * i, start + 1);
+        const size_t found = text.find("\n[", share - 1);
+        if (found == std::string_view::npos)
+            break;
+        pieces.push_back(text.substr(start, found + 1 - start));
+        start = found + 1;
+    }
+    pieces.push_back(text.substr(start));
+    return pieces;
+}
+
+SpherePieceEnd ReadSphereScriptPiece(std::string_view piece, ScriptSink& sink) {
+    SphereReader reader(sink);
+    if (!reader.Read(piece))
+        return {0, true};
+    return {reader.LineCount(), false};
 }
 
 } // namespace morvane
