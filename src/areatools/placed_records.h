@@ -12,11 +12,6 @@
 
 namespace morvane {
 
-struct PlacedRecord {
-    uint32_t Block = 0;
-    StaticRecord Record;
-};
-
 // The record of an item at map cell (x, y), which must lie inside the map.
 inline PlacedRecord PlaceRecord(const MapGeometry& map, uint32_t x, uint32_t y, uint16_t graphic,
                                 int8_t z, uint16_t color) {

@@ -389,6 +389,56 @@ void StaticsStore::AppendToBlock(uint32_t block, std::span<const StaticRecord> r
                                      : std::string());
 }
 
+void StaticsStore::AppendToBlocks(std::span<const std::span<const PlacedRecord>> runs) {
+    const uint32_t blockCount = geometry_.BlockCount();
+    LargeVector<uint32_t> counts(blockCount, 0);
+    for (std::span<const PlacedRecord> run : runs)
+        for (const PlacedRecord& placed : run) {
+            if (placed.Block >= blockCount)
+                throw std::out_of_range("AppendToBlocks: block " + std::to_string(placed.Block) +
+                                        " lies beyond the map");
+            ++counts[placed.Block];
+        }
+    EditScope scope = BeginEdit();
+    // Each block with new records may move to the end of the data image.
+    size_t growth = 0;
+    size_t added = 0;
+    for (uint32_t block = 0; block < blockCount; ++block)
+        if (counts[block] > 0) {
+            growth += BlockBytes(block).size() + size_t{counts[block]} * RecordSize;
+            added += counts[block];
+        }
+    ReserveData(growth);
+    // Room for every block's new records, placed as AppendToBlock places
+    // them; each count then becomes where the block's next new record goes.
+    LargeVector<uint32_t>& next = counts;
+    for (uint32_t block = 0; block < blockCount; ++block) {
+        if (counts[block] == 0)
+            continue;
+        const IndexEntry entry = Entry(block);
+        const BlockRange range = WholeRecordsInside(entry, DataImage_.size());
+        const size_t oldLength = range.Count * RecordSize;
+        const size_t addedLength = size_t{counts[block]} * RecordSize;
+        const bool shared = HasSharedRange(block);
+        const bool growsInPlace = range.Count > 0 && !shared && entry.Length == oldLength &&
+                                  range.First + oldLength == DataImage_.size();
+        const size_t movedLength = growsInPlace ? 0 : oldLength;
+        const uint32_t offset = GrowData(movedLength + addedLength);
+        std::copy_n(DataImage_.data() + range.First, movedLength, DataImage_.data() + offset);
+        ChangeEntry(block, growsInPlace ? entry.Offset : offset,
+                    static_cast<uint32_t>(oldLength + addedLength), false);
+        next[block] = static_cast<uint32_t>(offset + movedLength);
+    }
+    uint8_t* const data = DataImage_.data();
+    for (std::span<const PlacedRecord> run : runs)
+        for (const PlacedRecord& placed : run) {
+            uint32_t& at = next[placed.Block];
+            WriteRecord(placed.Record, std::span<uint8_t, RecordSize>(data + at, RecordSize));
+            at += RecordSize;
+        }
+    scope.Finish(scope.IsOutermost() ? "Add " + std::to_string(added) + " items" : std::string());
+}
+
 void StaticsStore::ReserveData(size_t extraBytes) {
     DataImage_.reserve(DataImage_.size() + extraBytes);
 }
