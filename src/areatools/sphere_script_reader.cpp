@@ -38,10 +38,23 @@ std::optional<std::string> Unsigned16Fault(std::string_view what, std::string_vi
 // The pieces of the lines the export writes. Each moves `at` past what it
 // read, and reads nothing at or beyond `end`.
 
+// Compared eight bytes at a time: the texts are constants, so this unrolls
+// into a few loads and compares instead of a call.
 template <size_t N> bool Skip(const char*& at, const char* end, const char (&text)[N]) {
     constexpr size_t length = N - 1;
-    if (static_cast<size_t>(end - at) < length || std::memcmp(at, text, length) != 0)
+    if (static_cast<size_t>(end - at) < length)
         return false;
+    size_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        uint64_t have, want;
+        std::memcpy(&have, at + i, 8);
+        std::memcpy(&want, text + i, 8);
+        if (have != want)
+            return false;
+    }
+    for (; i < length; ++i)
+        if (at[i] != text[i])
+            return false;
     at += length;
     return true;
 }
