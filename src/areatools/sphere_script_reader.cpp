@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <string>
 
@@ -99,6 +100,24 @@ constexpr auto HexDigits = [] {
 bool ExportedHex(const char*& at, const char* end, uint16_t& value) {
     if (at == end || *at != '0')
         return false;
+    if (end - at >= 6) {
+        // Five characters looked up at once: the number of digits (mostly
+        // 3 or 4, in no order) then costs no branch per digit.
+        int digit[5];
+        unsigned valid = 0;
+        for (int i = 0; i < 5; ++i) {
+            digit[i] = HexDigits[static_cast<uint8_t>(at[1 + i])];
+            valid |= unsigned{digit[i] >= 0} << i;
+        }
+        const int digits = std::countr_one(valid);
+        if (digits < 1 || digits > 4)
+            return false;
+        const unsigned all = unsigned(digit[0] & 15) << 12 | unsigned(digit[1] & 15) << 8 |
+                             unsigned(digit[2] & 15) << 4 | unsigned(digit[3] & 15);
+        value = static_cast<uint16_t>(all >> (4 * (4 - digits)));
+        at += 1 + digits;
+        return true;
+    }
     const char* digit = at + 1;
     const char* const last = digit + std::min<ptrdiff_t>(end - digit, 5);
     unsigned number = 0;
@@ -116,14 +135,51 @@ bool ExportedHex(const char*& at, const char* end, uint16_t& value) {
     return true;
 }
 
+// The value of one to seven decimal digits at `at` when eight bytes can be
+// read there, found without a branch per digit (the lengths of coordinates
+// vary from item to item, which a digit loop's exit mispredicts); 0 digits
+// when there is no such run.
+struct ShortDecimal {
+    int64_t Value = 0;
+    size_t Digits = 0;
+};
+
+ShortDecimal ReadShortDecimal(const char* at) {
+    uint64_t bytes;
+    std::memcpy(&bytes, at, 8);
+    // Each byte less '0': a digit becomes 0 … 9, anything else has a bit in
+    // its high half, or reaches it when 6 is added. A carry out of a byte
+    // only disturbs the bytes after the first non-digit.
+    const uint64_t values = bytes ^ 0x3030303030303030u;
+    const uint64_t others = (values | (values + 0x0606060606060606u)) & 0xF0F0F0F0F0F0F0F0u;
+    const size_t digits = others == 0 ? 8 : static_cast<size_t>(std::countr_zero(others)) / 8;
+    if (digits == 0 || digits == 8)
+        return {};
+    // The digits moved to the high bytes, zeros before them, then combined
+    // in pairs, fours and eights (the first byte is the first digit).
+    uint64_t v = values << (8 * (8 - digits));
+    v = v * 10 + (v >> 8);
+    v = (((v & 0x000000FF000000FFu) * (100 + (1000000ull << 32))) +
+         (((v >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32)))) >>
+        32;
+    return {static_cast<int64_t>(v), digits};
+}
+
 // An optional "-" and one to ten decimal digits, as Decimal reads them.
 bool ExportedDecimal(const char*& at, const char* end, int64_t& value) {
     const char* digit = at;
     const bool negative = digit != end && *digit == '-';
     if (negative)
         ++digit;
-    const char* const first = digit;
     int64_t number = 0;
+    if (end - digit >= 8) {
+        if (const ShortDecimal read = ReadShortDecimal(digit); read.Digits > 0) {
+            value = negative ? -read.Value : read.Value;
+            at = digit + read.Digits;
+            return true;
+        }
+    }
+    const char* const first = digit;
     for (; digit != end && *digit >= '0' && *digit <= '9' && digit - first < 10; ++digit)
         number = number * 10 + (*digit - '0');
     if (digit == first || (digit != end && *digit >= '0' && *digit <= '9'))

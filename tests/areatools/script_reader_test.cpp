@@ -281,6 +281,14 @@ TEST(ScriptReader, ExportedLinesReadAsAnyOtherLines) {
          "[WORLDITEM 01]\nP=1, 2\n[WORLDITEM 01]\nP=1,2,3\r\r\n[WORLDITEM 01]\nP=1,2,3\rx\n"
          "[WORLDITEM 01]\nP=\n[WORLDITEM 01]\nP=1\n[WORLDITEM 01]\np=1,2\nP=-,2\n",
          5, 7},
+        {"numbers of every length, and bytes beside them that are no digits",
+         "[WORLDITEM 01]\nP=1234567,12345678,123456789,1234567890\n"
+         "[WORLDITEM 01]\nP=-9999999,-99999999,-999999999\n[WORLDITEM 01]\nP=0,00000007\n"
+         "[WORLDITEM 01]\nP=12\xff"
+         "3,4\n[WORLDITEM 01]\nP=12/3,4\n[WORLDITEM 01]\nP=12:3,4\n"
+         "[WORLDITEM 0ab\xff]\nP=1,1\n[WORLDITEM 0a/]\nP=1,1\n[WORLDITEM 0a:]\nP=1,1\n"
+         "[WORLDITEM 0aG]\nP=1,1\n[WORLDITEM 0a`]\nP=1,1\n[WORLDITEM 0a@]\nP=1,1\n",
+         3, 9},
         {"a later position replaces an earlier one",
          "[WORLDITEM 01]\nP=1,2,3,4\nP=5,6\n[WORLDITEM 01]\nP=1,x\nP=7,8\n", 1, 1},
         {"colours of other shapes",
