@@ -76,6 +76,10 @@ void EditJournal::NoteEntry(uint32_t block, uint32_t offset, uint32_t length, bo
     open_.Entries.push_back({block | (shared ? SharedBit : 0), offset, length});
 }
 
+void EditJournal::ReserveEntries(size_t count) {
+    open_.Entries.reserve(open_.Entries.size() + count);
+}
+
 void EditJournal::NoteBytes(uint32_t block, size_t position, std::span<const uint8_t> bytes,
                             size_t expected) {
     // Only a step's first run: later ones grow the pool as a vector grows.

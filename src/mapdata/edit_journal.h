@@ -52,6 +52,9 @@ public:
 
     // Before an index entry changes: its offset, length and shared flag now.
     void NoteEntry(uint32_t block, uint32_t offset, uint32_t length, bool shared);
+    // Room for this many more NoteEntry calls in the open step, for an edit
+    // of many blocks that knows how many beforehand.
+    void ReserveEntries(size_t count);
     // Before bytes of the data image are overwritten: starts a range at
     // position (NoteBytes), then each further run of bytes that follows it
     // directly (ExtendBytes) with their values now.
