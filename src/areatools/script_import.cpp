@@ -1,9 +1,11 @@
 #include "areatools/script_import.h"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <system_error>
 #include <thread>
 
 #include "areatools/placed_records.h"
@@ -57,6 +59,11 @@ public:
             static_cast<int8_t>(static_cast<uint8_t>(item.Z & 0xFF)), item.Color));
     }
 
+    void Items(std::span<const ScriptItem> items) override {
+        for (const ScriptItem& item : items)
+            ImportSink::Item(item);
+    }
+
     void Error(size_t line, std::string message) override {
         if (Errors.size() < ImportReport::FirstErrors)
             Errors.push_back({line, std::move(message)});
@@ -106,25 +113,37 @@ struct ReadPieces {
     std::vector<size_t> LineOffsets;
 };
 
+// A thread takes the next piece whenever it is done with one, so a thread
+// that gets less of the processors (a busy machine) holds up none of the
+// others for long.
+constexpr size_t PiecesPerThread = 8;
+
 ReadPieces ReadInPieces(const MapGeometry& map, std::string_view text, unsigned threads) {
-    const std::vector<std::string_view> pieces = SphereScriptPieces(text, threads);
-    std::vector<std::unique_ptr<ImportSink>> sinks;
-    for (std::string_view piece : pieces)
-        sinks.push_back(std::make_unique<ImportSink>(map, piece.size()));
+    const std::vector<std::string_view> pieces =
+        SphereScriptPieces(text, size_t{threads} * PiecesPerThread);
+    std::vector<std::unique_ptr<ImportSink>> sinks(pieces.size());
     std::vector<SpherePieceEnd> ends(pieces.size());
     std::vector<std::exception_ptr> failures(pieces.size());
-    auto read = [&](size_t i) {
-        try {
-            ends[i] = ReadSphereScriptPiece(pieces[i], *sinks[i]);
-        } catch (...) {
-            failures[i] = std::current_exception();
+    std::atomic<size_t> next = 0;
+    auto read = [&] {
+        for (size_t i = next++; i < pieces.size(); i = next++) {
+            try {
+                sinks[i] = std::make_unique<ImportSink>(map, pieces[i].size());
+                ends[i] = ReadSphereScriptPiece(pieces[i], *sinks[i]);
+            } catch (...) {
+                failures[i] = std::current_exception();
+            }
         }
     };
     {
         std::vector<std::jthread> helpers;
-        for (size_t i = 1; i < pieces.size(); ++i)
-            helpers.emplace_back(read, i);
-        read(0);
+        try {
+            for (size_t i = 1; i < std::min<size_t>(threads, pieces.size()); ++i)
+                helpers.emplace_back(read);
+        } catch (const std::system_error&) {
+            // No more threads to be had: those running take every piece.
+        }
+        read();
     }
     for (const std::exception_ptr& failure : failures)
         if (failure)

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,12 @@ class ScriptSink {
 public:
     virtual ~ScriptSink() = default;
     virtual void Item(const ScriptItem& item) = 0;
+    // Items that follow one another with nothing reported between them; a
+    // reader of many items passes them a batch at a time.
+    virtual void Items(std::span<const ScriptItem> items) {
+        for (const ScriptItem& item : items)
+            Item(item);
+    }
     // A line that cannot be read, or an item without a position or graphic.
     virtual void Error(size_t line, std::string message) = 0;
     // An item left out for the errors reported on it (called once per item,

@@ -215,15 +215,18 @@ public:
                 continue;
             if (t.front() == '[') {
                 FinishItem();
-                if (!OpenSection(t))
+                if (!OpenSection(t)) {
+                    PassItems();
                     return false;
+                }
             } else if (state_ == State::Item) {
                 ItemLine(t);
             } else if (state_ == State::None) {
-                sink_.Error(line_, "this line belongs to no section and cannot be read");
+                ReportError(line_, "this line belongs to no section and cannot be read");
             } // Other sections (comments, characters, definitions) are passed over.
         }
         FinishItem();
+        PassItems();
         lines_ = lines.Number();
         return true;
     }
@@ -238,7 +241,7 @@ private:
     bool OpenSection(std::string_view t) {
         const size_t close = t.find(']');
         if (close == std::string_view::npos) {
-            sink_.Error(line_, "a section header without \"]\" cannot be read");
+            ReportError(line_, "a section header without \"]\" cannot be read");
             state_ = State::Other;
             return true;
         }
@@ -394,7 +397,7 @@ private:
     }
 
     void Fault(std::string message) {
-        sink_.Error(line_, std::move(message));
+        ReportError(line_, std::move(message));
         bad_ = true;
     }
 
@@ -457,14 +460,35 @@ private:
             Fault("item " + *graphicFault_);
         if (!positionGiven_)
             Fault("item has no position (P=x,y,z)");
-        if (bad_)
+        if (bad_) {
+            PassItems();
             sink_.Rejected(item_.Line);
-        else
-            sink_.Item(item_);
+        } else {
+            batch_[batched_++] = item_;
+            if (batched_ == Batch)
+                PassItems();
+        }
         line_ = current;
     }
 
+    // Reports reach the sink in file order: the items batched so far go
+    // before an error or a rejected item.
+    void ReportError(size_t line, std::string message) {
+        PassItems();
+        sink_.Error(line, std::move(message));
+    }
+
+    void PassItems() {
+        if (batched_ > 0)
+            sink_.Items(std::span<const ScriptItem>(batch_.data(), batched_));
+        batched_ = 0;
+    }
+
+    static constexpr size_t Batch = 64;
+
     ScriptSink& sink_;
+    std::array<ScriptItem, Batch> batch_;
+    size_t batched_ = 0;
     State state_ = State::None;
     size_t line_ = 0;
     ScriptItem item_;

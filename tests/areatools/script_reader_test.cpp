@@ -17,11 +17,20 @@ struct Recorder : ScriptSink {
     std::vector<std::pair<size_t, std::string>> Errors;
     std::vector<size_t> RejectedLines;
 
-    void Item(const ScriptItem& item) override { Items.push_back(item); }
+    std::vector<std::string> Sequence; // every report in order, as "item 3", "error 4", …
+
+    void Item(const ScriptItem& item) override {
+        Items.push_back(item);
+        Sequence.push_back("item " + std::to_string(item.Line));
+    }
     void Error(size_t line, std::string message) override {
         Errors.emplace_back(line, std::move(message));
+        Sequence.push_back("error " + std::to_string(line));
     }
-    void Rejected(size_t line) override { RejectedLines.push_back(line); }
+    void Rejected(size_t line) override {
+        RejectedLines.push_back(line);
+        Sequence.push_back("rejected " + std::to_string(line));
+    }
 };
 
 Recorder Read(const std::string& text) {
@@ -312,6 +321,36 @@ TEST(ScriptReader, ExportedLinesReadAsAnyOtherLines) {
         EXPECT_EQ(Reported(read), Reported(Read(Indented(c.text)))) << c.name;
         EXPECT_EQ(read.Items.size(), c.items) << c.name;
         EXPECT_EQ(read.Errors.size(), c.errors) << c.name;
+    }
+}
+
+// Items, errors and rejected items reach the sink in the order of the file,
+// however many good items come before a fault.
+TEST(ScriptReader, ReportsComeInFileOrder) {
+    for (const size_t goodFirst : {0, 1, 63, 64, 65, 200}) {
+        std::string text;
+        std::vector<std::string> expected;
+        size_t line = 1;
+        auto good = [&] {
+            text += "[WORLDITEM 01]\nP=1,1\n";
+            expected.push_back("item " + std::to_string(line));
+            line += 2;
+        };
+        for (size_t i = 0; i < goodFirst; ++i)
+            good();
+        text += "[WORLDITEM zz]\nP=1,1\n";
+        expected.push_back("error " + std::to_string(line));
+        expected.push_back("rejected " + std::to_string(line));
+        line += 2;
+        good();
+        text += "[WORLDITEM 01]\nP=1\n";
+        expected.push_back("error " + std::to_string(line + 1));
+        expected.push_back("rejected " + std::to_string(line));
+        line += 2;
+        for (size_t i = 0; i < goodFirst; ++i)
+            good();
+        text += "[EOF]\n[WORLDITEM zz]\n";
+        EXPECT_EQ(Read(text).Sequence, expected) << goodFirst << " good items first";
     }
 }
 
