@@ -98,10 +98,10 @@ private:
 // Below this a piece of script is read faster than a thread starts.
 constexpr size_t SmallestPiece = size_t{4} << 20;
 
-unsigned ReadThreads(std::string_view text, const ImportOptions& options) {
+unsigned ReadThreads(uint64_t scriptBytes, const ImportOptions& options) {
     if (options.ReadThreads > 0)
         return options.ReadThreads;
-    const size_t bySize = std::max<size_t>(text.size() / SmallestPiece, 1);
+    const size_t bySize = std::max<size_t>(scriptBytes / SmallestPiece, 1);
     return static_cast<unsigned>(
         std::min<size_t>(bySize, std::max(std::thread::hardware_concurrency(), 1u)));
 }
@@ -172,7 +172,7 @@ ImportReport ImportScript(StaticsStore& store, std::string_view text, const Impo
     const std::optional<ScriptFormat> format = DetectScriptFormat(text);
     report.Format = format.value_or(ScriptFormat::Sphere);
     ReadPieces read;
-    const unsigned threads = ReadThreads(text, options);
+    const unsigned threads = ReadThreads(text.size(), options);
     if (threads > 1 && format == ScriptFormat::Sphere) {
         read = ReadInPieces(store.Geometry(), text, threads);
     } else {
@@ -204,7 +204,8 @@ ImportReport ImportScript(StaticsStore& store, std::string_view text, const Impo
 
 ImportReport ImportScriptFile(StaticsStore& store, const std::string& path,
                               const ImportOptions& options) {
-    const ByteBuffer text = ReadWholeFile(path, ScriptSizeLimit);
+    ReadableFile file(path);
+    const ByteBuffer text = file.ReadAll(ScriptSizeLimit, ReadThreads(file.Size(), options));
     return ImportScript(store,
                         std::string_view(reinterpret_cast<const char*>(text.data()), text.size()),
                         options, std::filesystem::path(path).filename().string());

@@ -46,7 +46,9 @@ public:
     // file is larger than maxSize bytes.
     void RequireAtMost(uint64_t maxSize) const;
     // Reads the whole file, after RequireAtMost(maxSize).
-    ByteBuffer ReadAll(uint64_t maxSize);
+    // With threads > 1 a large file is read in that many parts at once:
+    // copying it from the system's file cache is then shared by the cores.
+    ByteBuffer ReadAll(uint64_t maxSize, unsigned threads = 1);
     // Fills bytes from the given offset; throws FileReadError with the
     // system's reason on a read error, or when the file ends first.
     void ReadAt(uint64_t offset, std::span<uint8_t> bytes);
@@ -58,6 +60,7 @@ private:
 };
 
 // Reads a whole regular file of at most maxSize bytes.
-ByteBuffer ReadWholeFile(const std::string& path, uint64_t maxSize = NoSizeLimit);
+ByteBuffer ReadWholeFile(const std::string& path, uint64_t maxSize = NoSizeLimit,
+                         unsigned threads = 1);
 
 } // namespace morvane
