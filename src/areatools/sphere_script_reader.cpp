@@ -83,8 +83,7 @@ const char* PastLine(const char* at, const char* end) {
     return found ? static_cast<const char*>(found) + 1 : end;
 }
 
-// "0" and one to four hexadecimal digits: the export's graphics and colours,
-// which the number rule reads as hexadecimal, always within 16 bits.
+// The value of each hexadecimal digit, -1 for any other byte.
 constexpr auto HexDigits = [] {
     std::array<int8_t, 256> digits{};
     digits.fill(-1);
@@ -97,7 +96,10 @@ constexpr auto HexDigits = [] {
     return digits;
 }();
 
-bool ExportedHex(const char*& at, const char* end, uint16_t& value) {
+// "0" and one to four hexadecimal digits: the export's graphics and colours,
+// which the number rule reads as hexadecimal, always within 16 bits.
+// Inlined: it runs once or twice for every item of a script.
+[[gnu::always_inline]] inline bool ExportedHex(const char*& at, const char* end, uint16_t& value) {
     if (at == end || *at != '0')
         return false;
     if (end - at >= 6) {
