@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${FUZZ_SECONDS:-20}
-targets=(fuzz_art_decoder fuzz_statics_store fuzz_filter_text)
+targets=(fuzz_art_decoder fuzz_statics_store fuzz_filter_text fuzz_script_reader)
 
 CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DMORVANE_BUILD_FUZZ=ON -DMORVANE_BUILD_GUI=OFF -DMORVANE_BUILD_TESTS=OFF

@@ -12,11 +12,6 @@
 
 namespace morvane {
 
-struct PlacedRecord {
-    uint32_t Block = 0;
-    StaticRecord Record;
-};
-
 // The record of an item at map cell (x, y), which must lie inside the map.
 inline PlacedRecord PlaceRecord(const MapGeometry& map, uint32_t x, uint32_t y, uint16_t graphic,
                                 int8_t z, uint16_t color) {
@@ -34,6 +29,10 @@ struct AppendResult {
 // field to one already in its block (also one added just before) is left out.
 // The caller holds the edit scope.
 AppendResult AppendPlacedRecords(StaticsStore& store, std::span<const PlacedRecord> records,
+                                 bool skipDuplicates);
+// The same for records given in runs, one after the other.
+AppendResult AppendPlacedRecords(StaticsStore& store,
+                                 std::span<const std::span<const PlacedRecord>> runs,
                                  bool skipDuplicates);
 
 } // namespace morvane

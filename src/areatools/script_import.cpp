@@ -1,6 +1,12 @@
 #include "areatools/script_import.h"
 
+#include <algorithm>
+#include <atomic>
+#include <exception>
 #include <filesystem>
+#include <memory>
+#include <system_error>
+#include <thread>
 
 #include "areatools/placed_records.h"
 #include "areatools/script_reader.h"
@@ -11,15 +17,24 @@ namespace morvane {
 
 namespace {
 
+// An accepted item takes at least 19 bytes of script ("[WORLDITEM 1]", a line
+// end and "P=1,1"; a WSC item more), so room for this many records is never
+// outgrown: the records are not copied to a larger array as they come.
+size_t MostItems(size_t scriptBytes) {
+    return scriptBytes / 19 + 1;
+}
+
 // Checks each item against the loaded map and keeps the good ones as
-// records for their blocks.
-class ImportSink : public ScriptSink {
+// records for their blocks; keeps the first errors and counts the rest.
+class ImportSink final : public ScriptSink {
 public:
-    ImportSink(const MapGeometry& map, ImportReport& report) : map_(map), report_(report) {}
+    ImportSink(const MapGeometry& map, size_t scriptBytes) : map_(map) {
+        Records.reserve(MostItems(scriptBytes));
+    }
 
     void Item(const ScriptItem& item) override {
         if (item.Map && *item.Map != int64_t{map_.MapNumber}) {
-            ++report_.OtherMap;
+            ++OtherMap;
             return;
         }
         bool bad = false;
@@ -44,20 +59,106 @@ public:
             static_cast<int8_t>(static_cast<uint8_t>(item.Z & 0xFF)), item.Color));
     }
 
-    void Error(size_t line, std::string message) override {
-        if (report_.Errors.size() < ImportReport::FirstErrors)
-            report_.Errors.push_back({line, std::move(message)});
-        ++report_.ErrorCount;
+    void Items(std::span<const ScriptItem> items) override {
+        for (const ScriptItem& item : items)
+            ImportSink::Item(item);
     }
 
-    void Rejected(size_t) override { ++report_.BadItems; }
+    void Error(size_t line, std::string message) override {
+        if (Errors.size() < ImportReport::FirstErrors)
+            Errors.push_back({line, std::move(message)});
+        ++ErrorCount;
+    }
+
+    void Rejected(size_t) override { ++BadItems; }
+
+    // Adds what this sink found to the report, its lines moved on by
+    // `lineOffset` (the lines of the script before the text it read).
+    void AddTo(ImportReport& report, size_t lineOffset) const {
+        for (const ImportError& error : Errors) {
+            if (report.Errors.size() == ImportReport::FirstErrors)
+                break;
+            report.Errors.push_back({error.Line + lineOffset, error.Message});
+        }
+        report.ErrorCount += ErrorCount;
+        report.BadItems += BadItems;
+        report.OtherMap += OtherMap;
+    }
 
     LargeVector<PlacedRecord> Records;
+    std::vector<ImportError> Errors;
+    size_t ErrorCount = 0;
+    size_t BadItems = 0;
+    size_t OtherMap = 0;
 
 private:
     const MapGeometry& map_;
-    ImportReport& report_;
 };
+
+// Below this a piece of script is read faster than a thread starts.
+constexpr size_t SmallestPiece = size_t{4} << 20;
+
+unsigned ReadThreads(uint64_t scriptBytes, const ImportOptions& options) {
+    if (options.ReadThreads > 0)
+        return options.ReadThreads;
+    const size_t bySize = std::max<size_t>(scriptBytes / SmallestPiece, 1);
+    return static_cast<unsigned>(
+        std::min<size_t>(bySize, std::max(std::thread::hardware_concurrency(), 1u)));
+}
+
+// The sinks of a script read in pieces, in file order, and where each
+// piece's lines start. A piece after one that ends the script is left out.
+struct ReadPieces {
+    std::vector<std::unique_ptr<ImportSink>> Sinks;
+    std::vector<size_t> LineOffsets;
+};
+
+// A thread takes the next piece whenever it is done with one, so a thread
+// that gets less of the processors (a busy machine) holds up none of the
+// others for long.
+constexpr size_t PiecesPerThread = 8;
+
+ReadPieces ReadInPieces(const MapGeometry& map, std::string_view text, unsigned threads) {
+    const std::vector<std::string_view> pieces =
+        SphereScriptPieces(text, size_t{threads} * PiecesPerThread);
+    std::vector<std::unique_ptr<ImportSink>> sinks(pieces.size());
+    std::vector<SpherePieceEnd> ends(pieces.size());
+    std::vector<std::exception_ptr> failures(pieces.size());
+    std::atomic<size_t> next = 0;
+    auto read = [&] {
+        for (size_t i = next++; i < pieces.size(); i = next++) {
+            try {
+                sinks[i] = std::make_unique<ImportSink>(map, pieces[i].size());
+                ends[i] = ReadSphereScriptPiece(pieces[i], *sinks[i]);
+            } catch (...) {
+                failures[i] = std::current_exception();
+            }
+        }
+    };
+    {
+        std::vector<std::jthread> helpers;
+        try {
+            for (size_t i = 1; i < std::min<size_t>(threads, pieces.size()); ++i)
+                helpers.emplace_back(read);
+        } catch (const std::system_error&) {
+            // No more threads to be had: those running take every piece.
+        }
+        read();
+    }
+    for (const std::exception_ptr& failure : failures)
+        if (failure)
+            std::rethrow_exception(failure);
+    ReadPieces result;
+    size_t lineOffset = 0;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        result.Sinks.push_back(std::move(sinks[i]));
+        result.LineOffsets.push_back(lineOffset);
+        if (ends[i].EndOfScript)
+            break;
+        lineOffset += ends[i].Lines;
+    }
+    return result;
+}
 
 std::string Items(size_t count) {
     return std::to_string(count) + (count == 1 ? " item" : " items");
@@ -68,17 +169,32 @@ std::string Items(size_t count) {
 ImportReport ImportScript(StaticsStore& store, std::string_view text, const ImportOptions& options,
                           const std::string& name) {
     ImportReport report;
-    report.Format = DetectScriptFormat(text).value_or(ScriptFormat::Sphere);
-    ImportSink sink(store.Geometry(), report);
-    ReadScript(text, sink);
+    const std::optional<ScriptFormat> format = DetectScriptFormat(text);
+    report.Format = format.value_or(ScriptFormat::Sphere);
+    ReadPieces read;
+    const unsigned threads = ReadThreads(text.size(), options);
+    if (threads > 1 && format == ScriptFormat::Sphere) {
+        read = ReadInPieces(store.Geometry(), text, threads);
+    } else {
+        read.Sinks.push_back(std::make_unique<ImportSink>(store.Geometry(), text.size()));
+        read.LineOffsets.push_back(0);
+        ReadScript(text, *read.Sinks.front());
+    }
+    std::vector<std::span<const PlacedRecord>> records;
+    size_t recordCount = 0;
+    for (size_t i = 0; i < read.Sinks.size(); ++i) {
+        read.Sinks[i]->AddTo(report, read.LineOffsets[i]);
+        records.emplace_back(read.Sinks[i]->Records);
+        recordCount += records.back().size();
+    }
     if (report.ErrorCount > 0 && !options.SkipBad) {
         report.Refused = true;
         return report;
     }
-    if (sink.Records.empty())
+    if (recordCount == 0)
         return report;
     StaticsStore::EditScope edit = store.BeginEdit();
-    const AppendResult appended = AppendPlacedRecords(store, sink.Records, options.SkipDuplicates);
+    const AppendResult appended = AppendPlacedRecords(store, records, options.SkipDuplicates);
     report.Added = appended.Added;
     report.Duplicates = appended.Duplicates;
     if (report.Added > 0)
@@ -88,7 +204,9 @@ ImportReport ImportScript(StaticsStore& store, std::string_view text, const Impo
 
 ImportReport ImportScriptFile(StaticsStore& store, const std::string& path,
                               const ImportOptions& options) {
-    const ByteBuffer text = ReadWholeFile(path, ScriptSizeLimit);
+    ReadableFile file(path);
+    const ByteBuffer text =
+        file.ReadAll(ScriptSizeLimit, {.Threads = ReadThreads(file.Size(), options)});
     return ImportScript(store,
                         std::string_view(reinterpret_cast<const char*>(text.data()), text.size()),
                         options, std::filesystem::path(path).filename().string());

@@ -22,6 +22,10 @@ inline constexpr uint64_t ScriptSizeLimit = uint64_t{4} << 30;
 struct ImportOptions {
     bool SkipBad = false;        // import the good items of a script with errors
     bool SkipDuplicates = false; // leave out items equal to one already in their block
+    // Threads that read a Sphere script, each a piece of it; 0 lets the
+    // script's size and the machine's cores decide. The result is the same
+    // for any number.
+    unsigned ReadThreads = 0;
 };
 
 struct ImportError {

@@ -7,8 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "areatools/export_script.h"
 
@@ -31,6 +33,12 @@ class ScriptSink {
 public:
     virtual ~ScriptSink() = default;
     virtual void Item(const ScriptItem& item) = 0;
+    // Items that follow one another with nothing reported between them; a
+    // reader of many items passes them a batch at a time.
+    virtual void Items(std::span<const ScriptItem> items) {
+        for (const ScriptItem& item : items)
+            Item(item);
+    }
     // A line that cannot be read, or an item without a position or graphic.
     virtual void Error(size_t line, std::string message) = 0;
     // An item left out for the errors reported on it (called once per item,
@@ -48,6 +56,22 @@ std::optional<ScriptFormat> DetectScriptFormat(std::string_view text);
 // "P=x,y[,z[,m]]" in decimal; "COLOR=" by the number rule; other keys and
 // other sections are passed over, and "[EOF]" ends the script.
 void ReadSphereScript(std::string_view text, ScriptSink& sink);
+
+// A large Sphere script can be read in pieces on several threads: every line
+// that begins with "[" opens a section and starts the reader afresh, so a
+// piece that begins with such a line reads exactly as it would within the
+// whole text. Cuts the text before such lines into at most `count` pieces of
+// about equal size, in file order; fewer when it has too few sections.
+std::vector<std::string_view> SphereScriptPieces(std::string_view text, size_t count);
+
+struct SpherePieceEnd {
+    size_t Lines = 0;         // the piece's lines, to number the next piece's on
+    bool EndOfScript = false; // "[EOF]": the pieces after this one are not read
+};
+
+// Reads one piece as ReadSphereScript reads a whole script, numbering its
+// lines from 1.
+SpherePieceEnd ReadSphereScriptPiece(std::string_view piece, ScriptSink& sink);
 
 // WSC: "SECTION WORLDITEM" blocks with the keys ID, X, Y, Z and COLOR, in
 // decimal or 0x hexadecimal, keys in any letter case, the value after a blank

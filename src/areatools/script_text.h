@@ -35,6 +35,14 @@ public:
     }
     size_t Number() const { return number_; }
 
+    // The text from the start of the next line on, for a caller that reads
+    // lines itself; Skip then passes over their bytes (line ends included).
+    std::string_view Rest() const { return rest_; }
+    void Skip(size_t bytes, size_t lines) {
+        number_ += lines;
+        rest_.remove_prefix(bytes);
+    }
+
 private:
     std::string_view rest_;
     size_t number_ = 0;

@@ -180,6 +180,10 @@ void EditJournal::NoteEntry(uint32_t block, uint32_t offset, uint32_t length,
     open_.Entries.push_back({block | FlagBits(shared), offset, length});
 }
 
+void EditJournal::ReserveEntries(size_t count) {
+    open_.Entries.reserve(open_.Entries.size() + count);
+}
+
 void EditJournal::NoteBytes(uint32_t block, size_t position, std::span<const uint8_t> bytes) {
     open_.Ranges.push_back(
         {position, open_.Pool.size(), static_cast<uint32_t>(bytes.size()), block});

@@ -66,6 +66,9 @@ public:
     // Before an index entry changes: its offset, length and shared flag now
     // (nothing while the flags are unknown).
     void NoteEntry(uint32_t block, uint32_t offset, uint32_t length, std::optional<bool> shared);
+    // Room for this many more NoteEntry calls in the open step, for an edit
+    // of many blocks that knows how many beforehand.
+    void ReserveEntries(size_t count);
     // Before bytes of the data image are overwritten: their position and
     // their values now.
     void NoteBytes(uint32_t block, size_t position, std::span<const uint8_t> bytes);

@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <fcntl.h>
 #include <limits>
 #include <new>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace morvane {
 
@@ -50,19 +54,50 @@ void ReadableFile::RequireAtMost(uint64_t maxSize) const {
                                     std::to_string(maxSize) + " it may have");
 }
 
-ByteBuffer ReadableFile::ReadAll(uint64_t maxSize, size_t room) {
+ByteBuffer ReadableFile::ReadAll(uint64_t maxSize, const ReadOptions& options) {
     RequireAtMost(maxSize);
     if (size_ > std::numeric_limits<size_t>::max())
         RequireAtMost(std::numeric_limits<size_t>::max());
     const auto size = static_cast<size_t>(size_);
     ByteBuffer bytes;
     try {
-        bytes.reserve(size + std::min(room, std::numeric_limits<size_t>::max() - size));
+        bytes.reserve(size + std::min(options.Room, std::numeric_limits<size_t>::max() - size));
     } catch (const std::bad_alloc&) {
         bytes.reserve(size);
     }
     bytes.resize(size);
-    ReadAt(0, bytes);
+    // Parts of whole huge pages, none smaller than a thread is worth.
+    constexpr size_t Unit = size_t{2} << 20;
+    constexpr size_t SmallestPart = size_t{8} << 20;
+    const size_t parts =
+        std::clamp<size_t>(bytes.size() / SmallestPart, 1, std::max(options.Threads, 1u));
+    const size_t part = (bytes.size() / parts + Unit - 1) / Unit * Unit;
+    std::vector<std::exception_ptr> failures(parts);
+    auto read = [&](size_t i) {
+        const size_t first = std::min(i * part, bytes.size());
+        const size_t count = std::min(part, bytes.size() - first);
+        try {
+            ReadAt(first, std::span(bytes.data() + first, count));
+        } catch (...) {
+            failures[i] = std::current_exception();
+        }
+    };
+    {
+        std::vector<std::jthread> helpers;
+        size_t i = 1;
+        try {
+            for (; i < parts; ++i)
+                helpers.emplace_back(read, i);
+        } catch (const std::system_error&) {
+            // No more threads to be had: the rest is read here.
+        }
+        for (; i < parts; ++i)
+            read(i);
+        read(0);
+    }
+    for (const std::exception_ptr& failure : failures)
+        if (failure)
+            std::rethrow_exception(failure);
     return bytes;
 }
 
@@ -81,9 +116,9 @@ void ReadableFile::ReadAt(uint64_t offset, std::span<uint8_t> bytes) {
     }
 }
 
-ByteBuffer ReadWholeFile(const std::string& path, uint64_t maxSize) {
+ByteBuffer ReadWholeFile(const std::string& path, uint64_t maxSize, const ReadOptions& options) {
     ReadableFile file(path);
-    return file.ReadAll(maxSize);
+    return file.ReadAll(maxSize, options);
 }
 
 } // namespace morvane

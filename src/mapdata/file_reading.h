@@ -28,6 +28,17 @@ private:
 
 inline constexpr uint64_t NoSizeLimit = std::numeric_limits<uint64_t>::max();
 
+// How a whole file is read.
+struct ReadOptions {
+    // With more than one, a large file is read in that many parts at once:
+    // copying it from the system's file cache is then shared by the cores.
+    unsigned Threads = 1;
+    // The buffer may grow by this many bytes later without moving: address
+    // space only, its pages are taken when written (and the room is dropped
+    // when even that is refused).
+    size_t Room = 0;
+};
+
 class ReadableFile {
 public:
     // Opens a regular file for reading. Throws FileError "Cannot open file
@@ -45,10 +56,8 @@ public:
     // Throws FileReadError naming the file, its size and the limit when the
     // file is larger than maxSize bytes.
     void RequireAtMost(uint64_t maxSize) const;
-    // Reads the whole file, after RequireAtMost(maxSize). The buffer may grow
-    // by `room` bytes later without moving: address space only, its pages are
-    // taken when written (and the room is dropped when even that is refused).
-    ByteBuffer ReadAll(uint64_t maxSize, size_t room = 0);
+    // Reads the whole file, after RequireAtMost(maxSize).
+    ByteBuffer ReadAll(uint64_t maxSize, const ReadOptions& options = {});
     // Fills bytes from the given offset; throws FileReadError with the
     // system's reason on a read error, or when the file ends first.
     void ReadAt(uint64_t offset, std::span<uint8_t> bytes);
@@ -60,6 +69,7 @@ private:
 };
 
 // Reads a whole regular file of at most maxSize bytes.
-ByteBuffer ReadWholeFile(const std::string& path, uint64_t maxSize = NoSizeLimit);
+ByteBuffer ReadWholeFile(const std::string& path, uint64_t maxSize = NoSizeLimit,
+                         const ReadOptions& options = {});
 
 } // namespace morvane

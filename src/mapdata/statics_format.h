@@ -62,6 +62,12 @@ struct StaticRecord {
     friend bool operator==(const StaticRecord&, const StaticRecord&) = default;
 };
 
+// A record on its way into the statics, with the block it goes to.
+struct PlacedRecord {
+    uint32_t Block = 0;
+    StaticRecord Record;
+};
+
 // Asks the processor to fetch the first records of a block ahead of their use:
 // blocks lie anywhere in the data file, and a whole-map pass that reads one
 // after the other otherwise waits on memory for each. Does nothing for a block

@@ -71,7 +71,7 @@ LoadReport StaticsStore::Load(const std::string& indexPath, const std::string& d
         index = indexFile.ReadAll(geometry.IndexFileSize());
         // Edits that add records append them to the data image: room for it
         // to double keeps the first of them from copying the whole image.
-        data = dataFile.ReadAll(MaxDataFileSize, static_cast<size_t>(dataFile.Size()));
+        data = dataFile.ReadAll(MaxDataFileSize, {.Room = static_cast<size_t>(dataFile.Size())});
     }
     LoadReport report = Assign(std::move(index), std::move(data), indexPath, choice);
     report.Recovered = std::move(recovered);
@@ -297,11 +297,19 @@ void StaticsStore::ChangeEntry(uint32_t block, uint32_t offset, uint32_t length,
         sharedRange_[block] = shared;
 }
 
+namespace {
+
+// Offsets and lengths are 32-bit, and NoValue marks an empty entry.
+void RequireDataSize(size_t bytes) {
+    if (bytes >= NoValue)
+        throw std::length_error("The statics data would pass 4 GiB: the edit was not made");
+}
+
+} // namespace
+
 uint32_t StaticsStore::GrowData(size_t bytes) {
     const size_t offset = DataImage_.size();
-    // Offsets and lengths are 32-bit, and NoValue marks an empty entry.
-    if (offset + bytes >= NoValue)
-        throw std::length_error("The statics data would pass 4 GiB: the edit was not made");
+    RequireDataSize(offset + bytes);
     DataImage_.resize(offset + bytes);
     return static_cast<uint32_t>(offset);
 }
@@ -423,6 +431,66 @@ void StaticsStore::AppendToBlock(uint32_t block, std::span<const StaticRecord> r
     scope.Finish(scope.IsOutermost() ? "Add " + std::to_string(records.size()) +
                                            " items to block " + std::to_string(block)
                                      : std::string());
+}
+
+void StaticsStore::AppendToBlocks(std::span<const std::span<const PlacedRecord>> runs) {
+    const uint32_t blockCount = geometry_.BlockCount();
+    LargeVector<uint32_t> counts(blockCount, 0);
+    for (std::span<const PlacedRecord> run : runs)
+        for (const PlacedRecord& placed : run) {
+            if (placed.Block >= blockCount)
+                throw std::out_of_range("AppendToBlocks: block " + std::to_string(placed.Block) +
+                                        " lies beyond the map");
+            ++counts[placed.Block];
+        }
+    EditScope scope = BeginEdit();
+    // Each block with new records may move to the end of the data image.
+    size_t growth = 0;
+    size_t added = 0;
+    size_t blocks = 0;
+    for (uint32_t block = 0; block < blockCount; ++block)
+        if (counts[block] > 0) {
+            growth += BlockBytes(block).size() + size_t{counts[block]} * RecordSize;
+            added += counts[block];
+            ++blocks;
+        }
+    journal_.ReserveEntries(blocks);
+    // Room for every block's new records, placed block after block as
+    // AppendToBlock places them, with `end` where the data image would end
+    // after each: the image grows once, and is cut to `end` afterwards. Each
+    // count then becomes where the block's next new record goes.
+    size_t end = DataImage_.size();
+    DataImage_.resize(end + growth);
+    LargeVector<uint32_t>& next = counts;
+    for (uint32_t block = 0; block < blockCount; ++block) {
+        if (counts[block] == 0)
+            continue;
+        const IndexEntry entry = Entry(block);
+        const BlockRange range = WholeRecordsInside(entry, end);
+        const size_t oldLength = range.Count * RecordSize;
+        const size_t addedLength = size_t{counts[block]} * RecordSize;
+        // As in AppendToBlock: the flags are worked out only for a range
+        // that ends the data image.
+        const bool growsInPlace = range.Count > 0 && entry.Length == oldLength &&
+                                  range.First + oldLength == end && !HasSharedRange(block);
+        const size_t movedLength = growsInPlace ? 0 : oldLength;
+        const size_t offset = end;
+        end += movedLength + addedLength;
+        RequireDataSize(end);
+        std::copy_n(DataImage_.data() + range.First, movedLength, DataImage_.data() + offset);
+        ChangeEntry(block, growsInPlace ? entry.Offset : static_cast<uint32_t>(offset),
+                    static_cast<uint32_t>(oldLength + addedLength), false);
+        next[block] = static_cast<uint32_t>(offset + movedLength);
+    }
+    DataImage_.resize(end);
+    uint8_t* const data = DataImage_.data();
+    for (std::span<const PlacedRecord> run : runs)
+        for (const PlacedRecord& placed : run) {
+            uint32_t& at = next[placed.Block];
+            WriteRecord(placed.Record, std::span<uint8_t, RecordSize>(data + at, RecordSize));
+            at += RecordSize;
+        }
+    scope.Finish(scope.IsOutermost() ? "Add " + std::to_string(added) + " items" : std::string());
 }
 
 void StaticsStore::ReserveData(size_t extraBytes) {

@@ -152,6 +152,12 @@ public:
     // the block's records and the new ones move to the end of the data image.
     // Throws std::length_error when the data image would pass 4 GiB.
     void AppendToBlock(uint32_t block, std::span<const StaticRecord> records);
+    // AppendToBlock for many blocks at once, block after block, as one edit:
+    // every record goes after its block's records, in the order given within
+    // each block (the runs one after the other), written straight to its
+    // place. Throws std::out_of_range, before anything changes, for a block
+    // number beyond the map.
+    void AppendToBlocks(std::span<const std::span<const PlacedRecord>> runs);
 
     // Lets the data image grow by this many bytes without moving again: for
     // many appends in a row.

@@ -10,6 +10,7 @@
 #include "areatools/area_erase.h"
 #include "areatools/area_export.h"
 #include "areatools/script_import.h"
+#include "areatools/script_reader.h"
 #include "mapdata/file_error.h"
 #include "support/statics_fixture.h"
 #include "support/temp_dir.h"
@@ -215,6 +216,73 @@ TEST(ImportScript, RoundTripOfAMovedSphereExport) {
     EXPECT_EQ(Records(store, FirstMap.BlockNumber(2008, 1000)),
               (std::vector<StaticRecord>{Item(4, 0, 0, -2, 0x481)}))
         << "X 2001 + 7 lands in the next block";
+}
+
+// Items one after another, one in nine outside the map (an error), every
+// fourth in block 0 so that one block gets items from every piece.
+std::string ManyItems(size_t count, const char* lineEnd) {
+    std::string script;
+    for (size_t i = 0; i < count; ++i) {
+        const size_t x = i % 9 == 8 ? 7000 : i % 4 == 0 ? i % 8 : 8 + i;
+        script += "[WORLDITEM 0" + std::to_string(i % 10) + "]" + lineEnd + "SERIAL=04000000" +
+                  lineEnd + "P=" + std::to_string(x) + ",1," + std::to_string(i % 100) + lineEnd +
+                  lineEnd;
+    }
+    return script;
+}
+
+struct PiecesCase {
+    const char* name;
+    std::string script;
+    size_t added;  // with SkipBad
+    size_t errors; // all of them, kept or not
+};
+
+// Read by several threads, each a piece of the script, an import reports
+// and does exactly what it does read by one: the same errors with the same
+// lines in file order (the first twenty of them), the same counts, the same
+// records appended in the same order.
+TEST(ImportScript, ReadingInPiecesChangesNothing) {
+    const PiecesCase cases[] = {
+        {"errors in every piece, more than are kept, LF", ManyItems(60, "\n"), 54, 6},
+        {"CR LF, more errors than are kept", ManyItems(200, "\r\n"), 178, 22},
+        {"comments holding brackets, headers that are cut nowhere, another map",
+         "// [WORLDITEM 09]\n[WORLDITEM 01]\n// a long comment [x]\n// [WORLDITEM 08]\nP=1,1\n"
+         "  [WORLDITEM 02]\nP=2,2\n[WORLDITEM 03\nP=3,3\n// [\n[WORLDITEM 04]\nP=4,4,0,1\n"
+         "[WORLDITEM 05]\n\n\n// [\n\nP=5,5\n[COMMENT]\nstray [\n[WORLDITEM 06]\nP=6,6,-3\n",
+         4, 1},
+        {"[EOF] in the first piece: the faults after it do not count",
+         "[WORLDITEM 01]\nP=1,1\n[EOF]\n" + ManyItems(40, "\n"), 1, 0},
+        {"the last item without a line end",
+         "[WORLDITEM 01]\r\nP=1,1\r\n[WORLDITEM zz]\r\nP=2,2\r\n[WORLDITEM 03]\r\nP=3,3", 2, 1},
+    };
+    // A small map keeps the many comparisons quick.
+    const StaticsBuilder small = StaticsBuilder({256, 64, 0}).Block(0, {Item(7, 1, 1)});
+    for (const PiecesCase& c : cases) {
+        for (bool skipBad : {false, true}) {
+            StaticsStore one = small.Store();
+            const ImportReport byOne =
+                Import(one, c.script, {.SkipBad = skipBad, .ReadThreads = 1});
+            EXPECT_EQ(byOne.Added, skipBad || c.errors == 0 ? c.added : 0) << c.name;
+            EXPECT_EQ(byOne.ErrorCount, c.errors) << c.name;
+            for (unsigned threads : {2u, 3u, 4u, 7u}) {
+                ASSERT_GT(SphereScriptPieces(c.script, threads).size(), 1u) << c.name;
+                StaticsStore store = small.Store();
+                const ImportReport report =
+                    Import(store, c.script, {.SkipBad = skipBad, .ReadThreads = threads});
+                const std::string name = std::string(c.name) + ", " + std::to_string(threads) +
+                                         " threads" + (skipBad ? ", skipping bad items" : "");
+                EXPECT_EQ(ImportErrorLines("p.scp", report), ImportErrorLines("p.scp", byOne))
+                    << name;
+                EXPECT_EQ(ImportSummary("p.scp", report), ImportSummary("p.scp", byOne)) << name;
+                EXPECT_EQ(report.Added, byOne.Added) << name;
+                EXPECT_EQ(report.BadItems, byOne.BadItems) << name;
+                EXPECT_EQ(report.OtherMap, byOne.OtherMap) << name;
+                EXPECT_TRUE(AllRecords(store) == AllRecords(one)) << name;
+                EXPECT_EQ(store.UndoText(), one.UndoText()) << name;
+            }
+        }
+    }
 }
 
 TEST(ImportScript, FileThatCannotBeReadChangesNothing) {

@@ -100,6 +100,13 @@ TEST(EditJournal, UndoAndRedoRestoreTheImagesByteForByte) {
          [](StaticsStore& s) {
              s.AppendToBlock(63, std::vector{C, C});
          }},
+        {"append to many blocks at once",
+         [](StaticsStore& s) {
+             const std::vector<PlacedRecord> first{{9, A}, {1, D}, {7, E}, {9, B}};
+             const std::vector<PlacedRecord> second{{4, A}, {63, C}, {1, E}};
+             const std::span<const PlacedRecord> runs[] = {first, second};
+             s.AppendToBlocks(runs);
+         }},
         {"several edits in one scope",
          [](StaticsStore& s) {
              auto scope = s.BeginEdit();
@@ -129,6 +136,40 @@ TEST(EditJournal, UndoAndRedoRestoreTheImagesByteForByte) {
         store.Undo();
         EXPECT_EQ(Snapshot(store), before) << "a second undo after a redo";
     }
+}
+
+// Many appends at once place every record as one AppendToBlock per block,
+// in block order, would: blocks that end the data image grow in place, shared
+// and other ranges move to its end, each block's records in the order given.
+TEST(EditJournal, AppendsToManyBlocksAtOnceLandAsOneByOne) {
+    const std::vector<PlacedRecord> first{{9, A}, {1, D}, {7, E}, {9, B}, {5, C}};
+    const std::vector<PlacedRecord> second{{4, A}, {63, C}, {1, E}, {9, C}, {6, D}};
+    const std::span<const PlacedRecord> runs[] = {first, second};
+    StaticsStore oneByOne = SmallMap(Messy());
+    {
+        auto scope = oneByOne.BeginEdit();
+        std::map<uint32_t, std::vector<StaticRecord>> byBlock;
+        for (std::span<const PlacedRecord> run : runs)
+            for (const PlacedRecord& placed : run)
+                byBlock[placed.Block].push_back(placed.Record);
+        for (const auto& [block, records] : byBlock)
+            oneByOne.AppendToBlock(block, records);
+        scope.Finish("one by one");
+    }
+    StaticsStore atOnce = SmallMap(Messy());
+    atOnce.AppendToBlocks(runs);
+    EXPECT_EQ(Snapshot(atOnce), Snapshot(oneByOne));
+    EXPECT_EQ(RecordsOf(atOnce, 9), (std::vector{C, D, A, B, C}));
+    EXPECT_EQ(atOnce.UndoText(), "Add 10 items");
+
+    // A block beyond the map is refused before anything changes.
+    StaticsStore refused = SmallMap(Messy());
+    const Images before = Snapshot(refused);
+    const std::vector<PlacedRecord> beyond{{1, A}, {64, B}};
+    const std::span<const PlacedRecord> beyondRun[] = {beyond};
+    EXPECT_THROW(refused.AppendToBlocks(beyondRun), std::out_of_range);
+    EXPECT_EQ(Snapshot(refused), before);
+    EXPECT_FALSE(refused.CanUndo());
 }
 
 TEST(EditJournal, ARangeSharedWithAnotherBlockIsCopiedBeforeItChanges) {

@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "mapdata/atomic_file.h"
 #include "mapdata/file_error.h"
+#include "mapdata/file_reading.h"
 #include "mapdata/statics_store.h"
 #include "support/hang_guard.h"
 #include "support/statics_fixture.h"
@@ -312,6 +315,27 @@ TEST(StaticsStoreLoad, ARefusedLoadBesideADifferentDataFileKeepsBothImages) {
 // Files that are no statics files are refused from their type and size alone:
 // nothing is read, so a FIFO does not block and a huge file costs no memory
 // (a terabyte could not even be allocated).
+// A large file read in parts on several threads is the file byte for byte,
+// for any number of threads and a size that is no multiple of a part.
+TEST(FileReading, AFileReadInPartsIsTheFileByteForByte) {
+    TempDir dir;
+    const std::string path = dir.File("large.bin");
+    // Every 4 KiB numbered, so that a part read to the wrong place shows.
+    ByteBuffer bytes((size_t{25} << 20) + 12345);
+    for (size_t page = 0; page * 4096 < bytes.size(); ++page) {
+        const size_t count = std::min<size_t>(4096, bytes.size() - page * 4096);
+        std::memset(bytes.data() + page * 4096, static_cast<int>(page % 251), count);
+        std::memcpy(bytes.data() + page * 4096, &page, std::min(count, sizeof page));
+    }
+    WriteWholeFile(path, bytes);
+    for (unsigned threads : {1u, 2u, 3u, 8u}) {
+        const ByteBuffer read = ReadWholeFile(path, NoSizeLimit, {.Threads = threads});
+        ASSERT_EQ(read.size(), bytes.size());
+        EXPECT_EQ(std::memcmp(read.data(), bytes.data(), bytes.size()), 0) << threads << " threads";
+    }
+    EXPECT_THROW(ReadWholeFile(path, bytes.size() - 1, {.Threads = 3}), FileReadError);
+}
+
 TEST(StaticsStoreLoad, RefusesFifosFoldersAndOversizedFilesUnread) {
     TempDir dir;
     StaticsBuilder good;
