@@ -72,8 +72,8 @@ void ForEachAreaBlock(const AreaBounds& area, const MapGeometry& map, Visit&& vi
 // early, and its index entry before that.
 template <class Visit>
 void ForEachAreaBlockRead(const AreaBounds& area, const StaticsStore& store, Visit&& visit) {
-    constexpr uint32_t RecordsAhead = 4;
-    constexpr uint32_t EntriesAhead = 8;
+    constexpr uint32_t RecordsAhead = 32;
+    constexpr uint32_t EntriesAhead = 64;
     const uint32_t rows = store.Geometry().BlockRows();
     ForEachAreaBlock(area, store.Geometry(), [&](uint32_t block, uint32_t column, uint32_t row) {
         PrefetchIndexEntry(store.IndexImage(), block + EntriesAhead * rows);

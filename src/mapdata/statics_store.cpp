@@ -164,9 +164,9 @@ void SortByStart(LargeVector<uint64_t>& keys) {
 }
 
 // Per block, 1 when its whole-record range overlaps another block's range;
-// nothing when no range does, as in most files. Ranges sorted by start: a range overlaps an earlier
-// one when it starts before the furthest end so far, and a later one when it ends after the next
-// range starts.
+// nothing when no range does, as in most files. Ranges sorted by start: a
+// range overlaps an earlier one when it starts before the furthest end so
+// far, and a later one when it ends after the next range starts.
 std::vector<uint8_t> FindSharedRanges(const StaticsStore& store) {
     const uint32_t blockCount = store.Geometry().BlockCount();
     const size_t dataSize = store.DataImage().size();
@@ -462,7 +462,12 @@ void StaticsStore::AppendToBlocks(std::span<const std::span<const PlacedRecord>>
     size_t end = DataImage_.size();
     DataImage_.resize(end + growth);
     LargeVector<uint32_t>& next = counts;
+    // The blocks' records lie anywhere in the image: those of a block a
+    // little ahead are fetched while this one is copied.
+    constexpr uint32_t Ahead = 64;
     for (uint32_t block = 0; block < blockCount; ++block) {
+        if (block + Ahead < blockCount && counts[block + Ahead] > 0)
+            PrefetchBlockRecords(IndexImage_, DataImage_, block + Ahead);
         if (counts[block] == 0)
             continue;
         const IndexEntry entry = Entry(block);

@@ -61,6 +61,27 @@ TEST(MoveArea, ItemsLandAtTheirOffsetFromTheNewCorner) {
     EXPECT_EQ(Records(store, FirstMap.BlockNumber(16, 16)), std::vector<StaticRecord>{});
 }
 
+// Blocks are read in the order their records lie in the data file; items
+// from several blocks still reach a block in the area scan's order.
+TEST(MoveArea, ScanOrderHoldsWhateverOrderTheDataFileHasTheBlocksIn) {
+    for (bool copy : {false, true}) {
+        // The right-hand block's records come first in the data file.
+        StaticsStore store =
+            StaticsBuilder()
+                .Block(FirstMap.BlockNumber(16, 16), {Item(2, 0, 0), Item(3, 1, 0)})
+                .Block(FirstMap.BlockNumber(8, 16), {Item(1, 7, 0)})
+                .Store();
+        const AreaBounds area = AreaBounds::FromIntegers(8, 23, 16, 23);
+        const AreaMoveResult result = MoveArea(store, {area, 12, 16, 0, copy});
+        ASSERT_FALSE(result.Refused) << result.Reason;
+        // 15 → 19 and 16, 17 → 20, 21: all in the right-hand block.
+        std::vector<StaticRecord> expected{Item(1, 3, 0), Item(2, 4, 0), Item(3, 5, 0)};
+        if (copy)
+            expected.insert(expected.begin(), {Item(2, 0, 0), Item(3, 1, 0)});
+        EXPECT_EQ(Records(store, FirstMap.BlockNumber(16, 16)), expected) << copy;
+    }
+}
+
 TEST(MoveArea, CopyLeavesTheAreaAsItWas) {
     StaticsStore store = AreaMap().Store();
     const auto before = Records(store, FirstMap.BlockNumber(8, 16));
