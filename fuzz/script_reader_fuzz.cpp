@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "areatools/script_reader.h"
+#include "support/indented_script.h"
 
 using namespace morvane;
 
@@ -39,22 +40,6 @@ struct Recorder : ScriptSink {
     }
 };
 
-std::string Indented(std::string_view text) {
-    std::string indented;
-    if (text.starts_with("\xEF\xBB\xBF")) {
-        indented = "\xEF\xBB\xBF";
-        text.remove_prefix(3);
-    }
-    bool lineStart = true;
-    for (char c : text) {
-        if (lineStart)
-            indented += ' ';
-        indented += c;
-        lineStart = c == '\n';
-    }
-    return indented;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
@@ -66,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     Recorder whole;
     ReadScript(text, whole);
     Recorder indented;
-    ReadScript(Indented(text), indented);
+    ReadScript(morvane::test::Indented(text), indented);
     if (indented.Reports != whole.Reports)
         __builtin_trap();
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "areatools/script_reader.h"
+#include "support/indented_script.h"
 
 namespace morvane {
 namespace {
@@ -241,25 +242,6 @@ std::vector<std::string> Reported(const Recorder& recorder, size_t lineOffset = 
     return lines;
 }
 
-// The text with a blank before every line: the reader trims it away, so the
-// text means the same, but no line has the exact shape the export writes and
-// every line takes the reader's general handling.
-std::string Indented(std::string_view text) {
-    std::string indented;
-    if (text.starts_with("\xEF\xBB\xBF")) {
-        indented = "\xEF\xBB\xBF";
-        text.remove_prefix(3);
-    }
-    bool lineStart = true;
-    for (char c : text) {
-        if (lineStart)
-            indented += ' ';
-        indented += c;
-        lineStart = c == '\n';
-    }
-    return indented;
-}
-
 struct ShapeCase {
     const char* name;
     std::string text;
@@ -318,7 +300,7 @@ TEST(ScriptReader, ExportedLinesReadAsAnyOtherLines) {
     };
     for (const ShapeCase& c : cases) {
         const Recorder read = Read(c.text);
-        EXPECT_EQ(Reported(read), Reported(Read(Indented(c.text)))) << c.name;
+        EXPECT_EQ(Reported(read), Reported(Read(test::Indented(c.text)))) << c.name;
         EXPECT_EQ(read.Items.size(), c.items) << c.name;
         EXPECT_EQ(read.Errors.size(), c.errors) << c.name;
     }
