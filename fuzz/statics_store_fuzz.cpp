@@ -98,7 +98,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         return 0;
     const auto rest = input.Bytes(input.Remaining());
     ByteBuffer data(rest->begin(), rest->end());
-    const size_t dataSize = data.size();
 
     StaticsStore store;
     store.Assign(std::move(index), std::move(data));
@@ -121,22 +120,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
               std::equal(records.begin(), records.end(), saved.Data.begin() + offset));
     }
 
-    // The rewrite keeps the records the mask keeps, packed in place.
+    // The rewrite keeps the records the mask keeps, packed in place; a block
+    // whose range another block reads gets a copy of its own at the end of
+    // the data instead, and no other block's records change.
     for (uint32_t block : blocks) {
         const IndexEntry old = store.Entry(block);
+        const size_t sizeBefore = store.DataImage().size();
         std::vector<StaticRecord> expected;
         for (size_t i = 0; i < store.RecordCount(block); ++i)
             if (*keepMask >> (i % 8) & 1)
                 expected.push_back(store.Record(block, i));
+        // Entries that run past the data image read more once it grows: only
+        // those inside it are compared.
+        std::map<uint32_t, std::vector<uint8_t>> others;
+        for (uint32_t other : blocks)
+            if (other != block && !IsOutOfBounds(store.Entry(other), sizeBefore))
+                others[other].assign(store.BlockBytes(other).begin(),
+                                     store.BlockBytes(other).end());
         const size_t kept = store.RewriteBlock(
             block, [&](size_t i, const StaticRecord& record) -> std::optional<StaticRecord> {
                 if (*keepMask >> (i % 8) & 1)
                     return record;
                 return std::nullopt;
             });
-        Check(store.DataImage().size() == dataSize);
+        const bool copied = store.DataImage().size() != sizeBefore;
+        Check(!copied || store.DataImage().size() == sizeBefore + kept * RecordSize);
         if (old.IsEmpty()) {
-            Check(kept == 0);
+            Check(kept == 0 && !copied);
             continue;
         }
         Check(kept == expected.size());
@@ -144,8 +154,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         for (size_t i = 0; i < kept; ++i)
             Check(store.Record(block, i) == expected[i]);
         const IndexEntry now = store.Entry(block);
-        Check(kept == 0 ? now.Offset == NoValue && now.Length == NoValue
-                        : now.Offset == old.Offset && now.Extra == old.Extra);
+        Check(kept == 0
+                  ? now.Offset == NoValue && now.Length == NoValue
+                  : now.Offset == (copied ? sizeBefore : old.Offset) && now.Extra == old.Extra);
+        for (const auto& [other, bytes] : others)
+            Check(std::ranges::equal(store.BlockBytes(other), bytes));
     }
     return 0;
 }

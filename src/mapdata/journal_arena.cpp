@@ -87,7 +87,7 @@ void JournalArena::Free(void* block, size_t bytes) {
         if (size >= large_pages::Threshold)
             large_pages::Unmap(block, large_pages::RoundUp(size));
         else
-            ::operator delete (block, size, std::align_val_t{Alignment});
+            ::operator delete (block, std::align_val_t{Alignment});
         return;
     }
     auto* chunk =
