@@ -130,11 +130,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         for (size_t i = 0; i < store.RecordCount(block); ++i)
             if (*keepMask >> (i % 8) & 1)
                 expected.push_back(store.Record(block, i));
-        // Entries that run past the data image read more once it grows: only
-        // those inside it are compared.
+        // Entries that run past the data image keep their records too.
         std::map<uint32_t, std::vector<uint8_t>> others;
         for (uint32_t other : blocks)
-            if (other != block && !IsOutOfBounds(store.Entry(other), sizeBefore))
+            if (other != block)
                 others[other].assign(store.BlockBytes(other).begin(),
                                      store.BlockBytes(other).end());
         const size_t kept = store.RewriteBlock(

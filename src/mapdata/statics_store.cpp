@@ -118,6 +118,8 @@ void StaticsStore::Restarted() {
     savedState_ = journal_.State();
     sharedRange_ = {};
     sharedRangesFound_ = false;
+    ragged_.clear();
+    raggedFound_ = false;
     if (historyChanged_)
         historyChanged_();
 }
@@ -234,8 +236,10 @@ StaticsStore::EditScope::EditScope(EditScope&& other) noexcept
 
 StaticsStore::EditScope::~EditScope() {
     // A Load since the scope opened has already dropped what it held.
-    if (store_ && store_->generation_ == generation_)
+    if (store_ && store_->generation_ == generation_) {
         store_->journal_.RollBack(mark_, store_->Images());
+        store_->raggedFound_ = false;
+    }
 }
 
 bool StaticsStore::EditScope::IsOutermost() const {
@@ -262,16 +266,20 @@ void StaticsStore::Notify(std::span<const uint32_t> blocks) const {
 std::string StaticsStore::Undo() {
     std::vector<uint32_t> blocks;
     std::string description = journal_.Undo(Images(), blocksChanged_ ? &blocks : nullptr);
-    if (!description.empty())
+    if (!description.empty()) {
+        raggedFound_ = false;
         Notify(blocks);
+    }
     return description;
 }
 
 std::string StaticsStore::Redo() {
     std::vector<uint32_t> blocks;
     std::string description = journal_.Redo(Images(), blocksChanged_ ? &blocks : nullptr);
-    if (!description.empty())
+    if (!description.empty()) {
+        raggedFound_ = false;
         Notify(blocks);
+    }
     return description;
 }
 
@@ -307,7 +315,32 @@ void RequireDataSize(size_t bytes) {
 
 } // namespace
 
+void StaticsStore::TrimRaggedEntries() {
+    const size_t size = DataImage_.size();
+    auto runsPast = [&](const IndexEntry& entry) {
+        return !entry.IsEmpty() && uint64_t{entry.Offset} + entry.Length > size;
+    };
+    if (!raggedFound_) {
+        ragged_.clear();
+        for (uint32_t block = 0; block < geometry_.BlockCount(); ++block)
+            if (runsPast(Entry(block)))
+                ragged_.push_back(block);
+        raggedFound_ = true;
+    }
+    for (const uint32_t block : ragged_) {
+        const IndexEntry entry = Entry(block);
+        if (!runsPast(entry))
+            continue;
+        const size_t count = WholeRecordsInside(entry, size).Count;
+        ChangeEntry(block, count > 0 ? entry.Offset : NoValue,
+                    count > 0 ? static_cast<uint32_t>(count * RecordSize) : NoValue,
+                    SharedFlag(block).value_or(false));
+    }
+    ragged_.clear();
+}
+
 uint32_t StaticsStore::GrowData(size_t bytes) {
+    TrimRaggedEntries();
     const size_t offset = DataImage_.size();
     RequireDataSize(offset + bytes);
     DataImage_.resize(offset + bytes);
@@ -459,6 +492,7 @@ void StaticsStore::AppendToBlocks(std::span<const std::span<const PlacedRecord>>
     // AppendToBlock places them, with `end` where the data image would end
     // after each: the image grows once, and is cut to `end` afterwards. Each
     // count then becomes where the block's next new record goes.
+    TrimRaggedEntries();
     size_t end = DataImage_.size();
     DataImage_.resize(end + growth);
     LargeVector<uint32_t>& next = counts;

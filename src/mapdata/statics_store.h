@@ -217,6 +217,10 @@ private:
     }
     size_t RewriteInPlace(uint32_t block, BlockRange range, const RecordRewriter& rewriter);
     size_t RewriteToCopy(uint32_t block, BlockRange range, const RecordRewriter& rewriter);
+    // Before the data image grows: an entry whose range runs past its end
+    // would take the new bytes for records of its own, so it is cut to the
+    // whole records it holds now (a change of the edit, undone with it).
+    void TrimRaggedEntries();
     // Appends bytes to the data image; returns their offset.
     uint32_t GrowData(std::span<const uint8_t> bytes);
     // Makes room for this many bytes at the end of the data image, left
@@ -244,6 +248,10 @@ private:
     // or redo of a change made before that.
     std::vector<uint8_t> sharedRange_;
     bool sharedRangesFound_ = false;
+    // The blocks whose range runs past the data image, found at the first
+    // growth after a Load, an undo or a redo.
+    std::vector<uint32_t> ragged_;
+    bool raggedFound_ = false;
     // Room for a block's rewritten records, kept from one rewrite to the next.
     ByteBuffer rewriteScratch_;
     BlocksChangedListener blocksChanged_;

@@ -97,6 +97,20 @@ struct Model {
         return shared;
     }
 
+    // Before the data grows, an entry that runs past its end is cut to the
+    // whole records it holds, so that it does not take the new bytes.
+    void TrimRagged() {
+        for (uint32_t block = 0; block < 393216; ++block) {
+            const uint64_t offset = U32(Index, block * 12), length = U32(Index, block * 12 + 4);
+            if (IsEmpty(block) || offset + length <= Data.size())
+                continue;
+            const size_t count = Records(block).second;
+            PutU32(Index, block * 12, count > 0 ? static_cast<uint32_t>(offset) : 0xFFFFFFFF);
+            PutU32(Index, block * 12 + 4,
+                   count > 0 ? static_cast<uint32_t>(count * 7) : 0xFFFFFFFF);
+        }
+    }
+
     // A block whose range another block reads too gets its kept records
     // copied to the end of the data, so that the other block keeps its own.
     void Clean(int32_t x1, int32_t x2, int32_t y1, int32_t y2) {
@@ -110,6 +124,7 @@ struct Model {
                     kept.insert(kept.end(), record, record + 7);
             }
             if (shared[block] && !kept.empty()) {
+                TrimRagged();
                 PutU32(Index, block * 12, static_cast<uint32_t>(Data.size()));
                 Data.insert(Data.end(), kept.begin(), kept.end());
             } else {

@@ -336,6 +336,54 @@ TEST(EditJournal, AnUndoneClearBeforeTheFlagsWereKnownStillProtectsASharedRange)
     EXPECT_EQ(RecordsOf(store, 4), fourBefore);
 }
 
+// An entry whose range runs past the end of the data image holds the whole
+// records inside it. Edits that grow the image must not hand it the new
+// bytes as records of its own; undo puts its entry back as it was loaded.
+TEST(EditJournal, AnEntryRunningPastTheDataKeepsItsRecordsWhenTheDataGrows) {
+    StaticsBuilder builder = Messy();
+    const uint32_t tail = builder.AppendRecords({C, D});
+    builder.Entry(12, tail, 21).Entry(13, tail + 7, 100).Entry(14, tail + 20, 7);
+    const StaticRecord added[] = {E, A};
+    const PlacedRecord placed[] = {{1, E}, {2, A}, {3, B}};
+    const std::span<const PlacedRecord> run(placed);
+    const EditCase cases[] = {
+        {"a shared range copied",
+         [](StaticsStore& store) {
+             store.RewriteBlock(4, [](size_t, const StaticRecord& r) {
+                 StaticRecord changed = r;
+                 changed.Color ^= 0x0F0F;
+                 return std::optional<StaticRecord>(changed);
+             });
+         }},
+        {"records appended to one block",
+         [&](StaticsStore& store) { store.AppendToBlock(1, added); }},
+        {"records appended to many blocks",
+         [&](StaticsStore& store) { store.AppendToBlocks(std::span(&run, 1)); }},
+    };
+    for (const EditCase& c : cases) {
+        StaticsStore store = SmallMap(builder);
+        const Images loaded = Snapshot(store);
+        const std::vector<StaticRecord> twelve = RecordsOf(store, 12);
+        const std::vector<StaticRecord> thirteen = RecordsOf(store, 13);
+        ASSERT_EQ(twelve, (std::vector<StaticRecord>{C, D})) << c.Name;
+        ASSERT_EQ(RecordsOf(store, 14), std::vector<StaticRecord>{}) << c.Name;
+        c.Edit(store);
+        ASSERT_GT(store.DataImage().size(), loaded.Data.size()) << c.Name;
+        EXPECT_EQ(RecordsOf(store, 12), twelve) << c.Name;
+        EXPECT_EQ(RecordsOf(store, 13), thirteen) << c.Name;
+        EXPECT_EQ(RecordsOf(store, 14), std::vector<StaticRecord>{}) << c.Name;
+        store.Undo();
+        EXPECT_EQ(Snapshot(store), loaded) << c.Name;
+        store.Redo();
+        EXPECT_EQ(RecordsOf(store, 12), twelve) << c.Name;
+        EXPECT_EQ(RecordsOf(store, 14), std::vector<StaticRecord>{}) << c.Name;
+        // Undone, the next growth finds the entry running past the data again.
+        store.Undo();
+        c.Edit(store);
+        EXPECT_EQ(RecordsOf(store, 12), twelve) << c.Name << ", again";
+    }
+}
+
 TEST(EditJournal, ACopiedStoreHasItsOwnHistory) {
     StaticsStore store = SmallMap(Messy());
     const Images loaded = Snapshot(store);
