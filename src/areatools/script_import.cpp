@@ -1,17 +1,15 @@
 #include "areatools/script_import.h"
 
 #include <algorithm>
-#include <atomic>
-#include <exception>
 #include <filesystem>
 #include <memory>
-#include <system_error>
 #include <thread>
 
 #include "areatools/placed_records.h"
 #include "areatools/script_reader.h"
 #include "mapdata/file_reading.h"
 #include "mapdata/integer_text.h"
+#include "mapdata/parallel_for.h"
 
 namespace morvane {
 
@@ -113,9 +111,8 @@ struct ReadPieces {
     std::vector<size_t> LineOffsets;
 };
 
-// A thread takes the next piece whenever it is done with one, so a thread
-// that gets less of the processors (a busy machine) holds up none of the
-// others for long.
+// More pieces than threads: a thread slowed by a busy machine then holds up
+// the others for a small piece only (ParallelFor).
 constexpr size_t PiecesPerThread = 8;
 
 ReadPieces ReadInPieces(const MapGeometry& map, std::string_view text, unsigned threads) {
@@ -123,31 +120,10 @@ ReadPieces ReadInPieces(const MapGeometry& map, std::string_view text, unsigned 
         SphereScriptPieces(text, size_t{threads} * PiecesPerThread);
     std::vector<std::unique_ptr<ImportSink>> sinks(pieces.size());
     std::vector<SpherePieceEnd> ends(pieces.size());
-    std::vector<std::exception_ptr> failures(pieces.size());
-    std::atomic<size_t> next = 0;
-    auto read = [&] {
-        for (size_t i = next++; i < pieces.size(); i = next++) {
-            try {
-                sinks[i] = std::make_unique<ImportSink>(map, pieces[i].size());
-                ends[i] = ReadSphereScriptPiece(pieces[i], *sinks[i]);
-            } catch (...) {
-                failures[i] = std::current_exception();
-            }
-        }
-    };
-    {
-        std::vector<std::jthread> helpers;
-        try {
-            for (size_t i = 1; i < std::min<size_t>(threads, pieces.size()); ++i)
-                helpers.emplace_back(read);
-        } catch (const std::system_error&) {
-            // No more threads to be had: those running take every piece.
-        }
-        read();
-    }
-    for (const std::exception_ptr& failure : failures)
-        if (failure)
-            std::rethrow_exception(failure);
+    ParallelFor(pieces.size(), threads, [&](size_t i) {
+        sinks[i] = std::make_unique<ImportSink>(map, pieces[i].size());
+        ends[i] = ReadSphereScriptPiece(pieces[i], *sinks[i]);
+    });
     ReadPieces result;
     size_t lineOffset = 0;
     for (size_t i = 0; i < pieces.size(); ++i) {

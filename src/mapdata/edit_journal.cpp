@@ -34,6 +34,12 @@ template <class Vector> void ClearKeepingLittle(Vector& vector) {
 
 } // namespace
 
+void EditJournal::OpenStep::Clear() {
+    ClearKeepingLittle(Entries);
+    ClearKeepingLittle(Ranges);
+    ClearKeepingLittle(Pool);
+}
+
 std::span<EditJournal::RangeChange> EditJournal::Step::Ranges() {
     return {std::launder(reinterpret_cast<RangeChange*>(this + 1)), RangeCount};
 }
@@ -156,9 +162,7 @@ void EditJournal::Clear() {
         Destroy(step);
     steps_.clear();
     done_ = 0;
-    ClearKeepingLittle(open_.Entries);
-    ClearKeepingLittle(open_.Ranges);
-    ClearKeepingLittle(open_.Pool);
+    open_.Clear();
     depth_ = 0;
     state_ = nextState_++;
     footprint_ = 0;
@@ -203,9 +207,7 @@ bool EditJournal::Close(std::string_view description, size_t dataSize,
         PopNewest();
     // Undo and Redo answer with the description: it is never empty.
     Step* step = Record(description.empty() ? std::string_view("Edit") : description, dataSize);
-    ClearKeepingLittle(open_.Entries);
-    ClearKeepingLittle(open_.Ranges);
-    ClearKeepingLittle(open_.Pool);
+    open_.Clear();
     step->Before = state_;
     step->After = nextState_;
     try {

@@ -125,6 +125,8 @@ private:
         LargeVector<RangeChange> Ranges;
         ByteBuffer Pool; // the earlier bytes of every range, in order
         size_t DataBefore = 0;
+        // Empties it, giving back only the room of a large step.
+        void Clear();
     };
     // A recorded step: one block of the arena holding this header, then its
     // range changes, its entry changes, the other state's bytes of every

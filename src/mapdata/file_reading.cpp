@@ -3,15 +3,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <exception>
 #include <fcntl.h>
 #include <limits>
 #include <new>
 #include <sys/stat.h>
-#include <system_error>
-#include <thread>
 #include <unistd.h>
-#include <vector>
+
+#include "mapdata/parallel_for.h"
 
 namespace morvane {
 
@@ -72,32 +70,10 @@ ByteBuffer ReadableFile::ReadAll(uint64_t maxSize, const ReadOptions& options) {
     const size_t parts =
         std::clamp<size_t>(bytes.size() / SmallestPart, 1, std::max(options.Threads, 1u));
     const size_t part = (bytes.size() / parts + Unit - 1) / Unit * Unit;
-    std::vector<std::exception_ptr> failures(parts);
-    auto read = [&](size_t i) {
+    ParallelFor(parts, static_cast<unsigned>(parts), [&](size_t i) {
         const size_t first = std::min(i * part, bytes.size());
-        const size_t count = std::min(part, bytes.size() - first);
-        try {
-            ReadAt(first, std::span(bytes.data() + first, count));
-        } catch (...) {
-            failures[i] = std::current_exception();
-        }
-    };
-    {
-        std::vector<std::jthread> helpers;
-        size_t i = 1;
-        try {
-            for (; i < parts; ++i)
-                helpers.emplace_back(read, i);
-        } catch (const std::system_error&) {
-            // No more threads to be had: the rest is read here.
-        }
-        for (; i < parts; ++i)
-            read(i);
-        read(0);
-    }
-    for (const std::exception_ptr& failure : failures)
-        if (failure)
-            std::rethrow_exception(failure);
+        ReadAt(first, std::span(bytes.data() + first, std::min(part, bytes.size() - first)));
+    });
     return bytes;
 }
 

@@ -339,26 +339,16 @@ void StaticsStore::TrimRaggedEntries() {
     ragged_.clear();
 }
 
-uint32_t StaticsStore::GrowData(size_t bytes) {
+uint32_t StaticsStore::GrowData(std::span<const uint8_t> bytes) {
     TrimRaggedEntries();
     const size_t offset = DataImage_.size();
-    RequireDataSize(offset + bytes);
-    DataImage_.resize(offset + bytes);
+    RequireDataSize(offset + bytes.size());
+    DataImage_.insert(DataImage_.end(), bytes.begin(), bytes.end());
     return static_cast<uint32_t>(offset);
 }
 
-uint32_t StaticsStore::GrowData(std::span<const uint8_t> bytes) {
-    const uint32_t offset = GrowData(bytes.size());
-    std::copy(bytes.begin(), bytes.end(), DataImage_.begin() + offset);
-    return offset;
-}
-
-size_t StaticsStore::RewriteInPlace(uint32_t block, BlockRange range,
-                                    const RecordRewriter& rewriter) {
-    // The kept records are packed aside first, so that the journal keeps the
-    // bytes from the first one that differs in one run: an unchanged head
-    // costs nothing.
-    uint8_t* base = DataImage_.data() + range.First;
+size_t StaticsStore::PackKept(BlockRange range, const RecordRewriter& rewriter) {
+    const uint8_t* const base = DataImage_.data() + range.First;
     rewriteScratch_.resize(range.Count * RecordSize);
     size_t kept = 0;
     for (size_t i = 0; i < range.Count; ++i) {
@@ -368,6 +358,15 @@ size_t StaticsStore::RewriteInPlace(uint32_t block, BlockRange range,
             WriteRecord(*result, std::span<uint8_t, RecordSize>(
                                      rewriteScratch_.data() + kept++ * RecordSize, RecordSize));
     }
+    return kept;
+}
+
+size_t StaticsStore::RewriteInPlace(uint32_t block, BlockRange range,
+                                    const RecordRewriter& rewriter) {
+    // The journal keeps the bytes from the first one that differs, in one
+    // run: an unchanged head costs nothing.
+    const size_t kept = PackKept(range, rewriter);
+    uint8_t* const base = DataImage_.data() + range.First;
     const size_t length = kept * RecordSize;
     const size_t first = static_cast<size_t>(
         std::mismatch(rewriteScratch_.begin(),
@@ -383,25 +382,16 @@ size_t StaticsStore::RewriteInPlace(uint32_t block, BlockRange range,
 
 size_t StaticsStore::RewriteToCopy(uint32_t block, BlockRange range,
                                    const RecordRewriter& rewriter) {
-    const std::span<const uint8_t> old =
-        std::span<const uint8_t>(DataImage_).subspan(range.First, range.Count * RecordSize);
-    ByteBuffer result;
-    result.reserve(old.size());
-    for (size_t i = 0; i < range.Count; ++i) {
-        std::optional<StaticRecord> record =
-            rewriter(i, ReadRecord(old.subspan(i * RecordSize).first<RecordSize>()));
-        if (!record)
-            continue;
-        result.resize(result.size() + RecordSize);
-        WriteRecord(*record, std::span<uint8_t, RecordSize>(result.end() - RecordSize, RecordSize));
-    }
+    const size_t kept = PackKept(range, rewriter);
+    const std::span<const uint8_t> result(rewriteScratch_.data(), kept * RecordSize);
     // Dropping records from the end only shortens Length: the range's bytes,
     // which the other block reads too, stay as they are.
-    if (result.empty() || std::equal(result.begin(), result.end(), old.begin()))
-        return result.size() / RecordSize;
+    if (result.empty() ||
+        std::equal(result.begin(), result.end(), DataImage_.begin() + range.First))
+        return kept;
     const uint32_t offset = GrowData(result);
     ChangeEntry(block, offset, static_cast<uint32_t>(result.size()), false);
-    return result.size() / RecordSize;
+    return kept;
 }
 
 size_t StaticsStore::RewriteBlock(uint32_t block, const RecordRewriter& rewriter) {
@@ -437,30 +427,37 @@ void StaticsStore::ClearBlock(uint32_t block) {
         scope.Finish({});
 }
 
+size_t StaticsStore::MakeRoomToAppend(uint32_t block, size_t end, size_t addedLength) {
+    const IndexEntry entry = Entry(block);
+    const BlockRange range = WholeRecordsInside(entry, end);
+    const size_t oldLength = range.Count * RecordSize;
+    // Either the new records follow the block's range where it ends the data
+    // (only such a range can grow in place: the flags are worked out for it
+    // alone), or the block's records move to the end with the new ones after.
+    const bool growsInPlace = range.Count > 0 && entry.Length == oldLength &&
+                              range.First + oldLength == end && !HasSharedRange(block);
+    const size_t movedLength = growsInPlace ? 0 : oldLength;
+    RequireDataSize(end + movedLength + addedLength);
+    std::copy_n(DataImage_.data() + range.First, movedLength, DataImage_.data() + end);
+    ChangeEntry(block, growsInPlace ? entry.Offset : static_cast<uint32_t>(end),
+                static_cast<uint32_t>(oldLength + addedLength), false);
+    return end + movedLength;
+}
+
 void StaticsStore::AppendToBlock(uint32_t block, std::span<const StaticRecord> records) {
     const IndexEntry entry = Entry(block);
     if (records.empty())
         return;
     EditScope scope = BeginEdit();
-    const BlockRange range = WholeRecordsInside(entry, DataImage_.size());
-    const size_t oldLength = range.Count * RecordSize;
+    TrimRaggedEntries();
+    const size_t end = DataImage_.size();
     const size_t addedLength = records.size() * RecordSize;
-    // Only a range that ends the data image can grow in place: the flags are
-    // worked out for that one alone.
-    const bool growsInPlace = range.Count > 0 && entry.Length == oldLength &&
-                              range.First + oldLength == DataImage_.size() &&
-                              !HasSharedRange(block);
-    // Either the new records follow the block's range where it ends the data
-    // image, or the block's records move to the end with the new ones after them.
-    const size_t movedLength = growsInPlace ? 0 : oldLength;
-    const uint32_t offset = GrowData(movedLength + addedLength);
-    uint8_t* const target = DataImage_.data() + offset;
-    std::copy_n(DataImage_.data() + range.First, movedLength, target);
+    DataImage_.resize(end + WholeRecordsInside(entry, end).Count * RecordSize + addedLength);
+    const size_t at = MakeRoomToAppend(block, end, addedLength);
+    DataImage_.resize(at + addedLength);
     for (size_t i = 0; i < records.size(); ++i)
         WriteRecord(records[i], std::span<uint8_t, RecordSize>(
-                                    target + movedLength + i * RecordSize, RecordSize));
-    ChangeEntry(block, growsInPlace ? entry.Offset : offset,
-                static_cast<uint32_t>(oldLength + addedLength), false);
+                                    DataImage_.data() + at + i * RecordSize, RecordSize));
     scope.Finish(scope.IsOutermost() ? "Add " + std::to_string(records.size()) +
                                            " items to block " + std::to_string(block)
                                      : std::string());
@@ -491,7 +488,8 @@ void StaticsStore::AppendToBlocks(std::span<const std::span<const PlacedRecord>>
     // Room for every block's new records, placed block after block as
     // AppendToBlock places them, with `end` where the data image would end
     // after each: the image grows once, and is cut to `end` afterwards. Each
-    // count then becomes where the block's next new record goes.
+    // count then becomes where the block's next new record goes (the count
+    // is read before it is overwritten).
     TrimRaggedEntries();
     size_t end = DataImage_.size();
     DataImage_.resize(end + growth);
@@ -504,22 +502,9 @@ void StaticsStore::AppendToBlocks(std::span<const std::span<const PlacedRecord>>
             PrefetchBlockRecords(IndexImage_, DataImage_, block + Ahead);
         if (counts[block] == 0)
             continue;
-        const IndexEntry entry = Entry(block);
-        const BlockRange range = WholeRecordsInside(entry, end);
-        const size_t oldLength = range.Count * RecordSize;
-        const size_t addedLength = size_t{counts[block]} * RecordSize;
-        // As in AppendToBlock: the flags are worked out only for a range
-        // that ends the data image.
-        const bool growsInPlace = range.Count > 0 && entry.Length == oldLength &&
-                                  range.First + oldLength == end && !HasSharedRange(block);
-        const size_t movedLength = growsInPlace ? 0 : oldLength;
-        const size_t offset = end;
-        end += movedLength + addedLength;
-        RequireDataSize(end);
-        std::copy_n(DataImage_.data() + range.First, movedLength, DataImage_.data() + offset);
-        ChangeEntry(block, growsInPlace ? entry.Offset : static_cast<uint32_t>(offset),
-                    static_cast<uint32_t>(oldLength + addedLength), false);
-        next[block] = static_cast<uint32_t>(offset + movedLength);
+        const size_t at = MakeRoomToAppend(block, end, size_t{counts[block]} * RecordSize);
+        end = at + size_t{counts[block]} * RecordSize;
+        next[block] = static_cast<uint32_t>(at);
     }
     DataImage_.resize(end);
     uint8_t* const data = DataImage_.data();
@@ -530,10 +515,6 @@ void StaticsStore::AppendToBlocks(std::span<const std::span<const PlacedRecord>>
             at += RecordSize;
         }
     scope.Finish(scope.IsOutermost() ? "Add " + std::to_string(added) + " items" : std::string());
-}
-
-void StaticsStore::ReserveData(size_t extraBytes) {
-    DataImage_.reserve(DataImage_.size() + extraBytes);
 }
 
 std::vector<std::string> StaticsStore::Save(const std::string& indexPath,

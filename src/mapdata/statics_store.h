@@ -159,10 +159,6 @@ public:
     // number beyond the map.
     void AppendToBlocks(std::span<const std::span<const PlacedRecord>> runs);
 
-    // Lets the data image grow by this many bytes without moving again: for
-    // many appends in a row.
-    void ReserveData(size_t extraBytes);
-
     EditScope BeginEdit() { return EditScope(*this); }
 
     // The images differ from what was last loaded or saved.
@@ -223,9 +219,13 @@ private:
     void TrimRaggedEntries();
     // Appends bytes to the data image; returns their offset.
     uint32_t GrowData(std::span<const uint8_t> bytes);
-    // Makes room for this many bytes at the end of the data image, left
-    // unset for the caller to fill; returns their offset.
-    uint32_t GrowData(size_t bytes);
+    // The kept records of a rewrite, packed into rewriteScratch_; their count.
+    size_t PackKept(BlockRange range, const RecordRewriter& rewriter);
+    // For an append of addedLength bytes to the block, in a data image with
+    // room past `end` for the block's records and the new ones: the block's
+    // records stay where they end at `end`, or are copied to `end`; the entry
+    // takes its new length. Returns where the new records go.
+    size_t MakeRoomToAppend(uint32_t block, size_t end, size_t addedLength);
     void Notify(std::span<const uint32_t> blocks) const;
     void Restarted();
 

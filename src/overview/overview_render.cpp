@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "mapdata/parallel_for.h"
 #include "mapdata/statics_format.h"
 #include "mapdata/statics_store.h"
 
@@ -157,14 +158,12 @@ void RenderArea(const StaticsView& statics, ItemColors& colors, const CellArea& 
     uint32_t threads = 1;
     if (colors.AllKnown() && columns >= 2 * ColumnsPerThread)
         threads = std::clamp<uint32_t>(columns / ColumnsPerThread, 1,
-                                       std::thread::hardware_concurrency());
-    std::vector<std::jthread> helpers;
-    for (uint32_t part = 1; part < threads; ++part)
-        helpers.emplace_back([&, part] {
-            RenderColumns(statics, colors, area, pixels, firstColumn + columns * part / threads,
-                          firstColumn + columns * (part + 1) / threads - 1);
-        });
-    RenderColumns(statics, colors, area, pixels, firstColumn, firstColumn + columns / threads - 1);
+                                       std::max(std::thread::hardware_concurrency(), 1u));
+    ParallelFor(threads, threads, [&](size_t part) {
+        RenderColumns(statics, colors, area, pixels,
+                      firstColumn + static_cast<uint32_t>(columns * part / threads),
+                      firstColumn + static_cast<uint32_t>(columns * (part + 1) / threads) - 1);
+    });
 }
 
 std::vector<uint16_t> RenderArea(const StaticsView& statics, ItemColors& colors,
