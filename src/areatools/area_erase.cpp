@@ -10,26 +10,37 @@ std::string AreaText(const AreaBounds& area) {
            bound(area.Y2);
 }
 
-size_t EraseInBlock(StaticsStore& store, const AreaBounds& area, uint32_t block, uint32_t column,
-                    uint32_t row) {
-    const IndexEntry entry = store.Entry(block);
+BlockErase BlockEraseOf(const IndexEntry& entry, size_t recordBytes, size_t inside) {
     if (entry.IsEmpty())
-        return 0;
-    // Most blocks of an area lie wholly inside or outside it: those need no
-    // rewrite record by record.
-    const std::span<const uint8_t> bytes = store.BlockBytes(block);
-    size_t inside = 0;
-    for (size_t at = 0; at < bytes.size(); at += RecordSize)
-        inside +=
-            area.Contains(column * BlockSize + bytes[at + 2], row * BlockSize + bytes[at + 3]);
-    if (inside == bytes.size() / RecordSize)
+        return BlockErase::Keep;
+    if (inside == recordBytes / RecordSize)
+        return BlockErase::Clear;
+    return inside > 0 || entry.Length != recordBytes ? BlockErase::Rewrite : BlockErase::Keep;
+}
+
+void ApplyBlockErase(StaticsStore& store, const AreaBounds& area, uint32_t block, uint32_t column,
+                     uint32_t row, BlockErase erase) {
+    if (erase == BlockErase::Clear)
         store.ClearBlock(block);
-    else if (inside > 0 || entry.Length != bytes.size())
+    else if (erase == BlockErase::Rewrite)
         store.RewriteBlock(block, [&](size_t, const StaticRecord& record) {
             return area.Contains(CellXOf(column, record), CellYOf(row, record))
                        ? std::nullopt
                        : std::optional<StaticRecord>(record);
         });
+}
+
+size_t EraseInBlock(StaticsStore& store, const AreaBounds& area, uint32_t block, uint32_t column,
+                    uint32_t row) {
+    const IndexEntry entry = store.Entry(block);
+    if (entry.IsEmpty())
+        return 0;
+    const std::span<const uint8_t> bytes = store.BlockBytes(block);
+    size_t inside = 0;
+    for (size_t at = 0; at < bytes.size(); at += RecordSize)
+        inside +=
+            area.Contains(column * BlockSize + bytes[at + 2], row * BlockSize + bytes[at + 3]);
+    ApplyBlockErase(store, area, block, column, row, BlockEraseOf(entry, bytes.size(), inside));
     return inside;
 }
 

@@ -107,4 +107,19 @@ size_t EraseArea(StaticsStore& store, const AreaBounds& area);
 size_t EraseInBlock(StaticsStore& store, const AreaBounds& area, uint32_t block, uint32_t column,
                     uint32_t row);
 
+// What erasing the area does to one block, given its entry, the bytes of its
+// whole records and how many of them stand inside the area: most blocks of an
+// area lie wholly inside or outside it, and those need no rewrite record by
+// record.
+enum class BlockErase : uint8_t {
+    Keep,    // nothing inside, and the entry's length is right
+    Clear,   // every record inside: the block is emptied
+    Rewrite, // some inside, or a length to trim: the others are packed
+};
+BlockErase BlockEraseOf(const IndexEntry& entry, size_t recordBytes, size_t inside);
+
+// Carries out BlockEraseOf's answer for the block at the given column and row.
+void ApplyBlockErase(StaticsStore& store, const AreaBounds& area, uint32_t block, uint32_t column,
+                     uint32_t row, BlockErase erase);
+
 } // namespace morvane

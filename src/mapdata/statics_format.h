@@ -72,8 +72,12 @@ struct PlacedRecord {
 // blocks lie anywhere in the data file, and a whole-map pass that reads one
 // after the other otherwise waits on memory for each. Does nothing for a block
 // or offset outside the images.
-inline void PrefetchBlockRecords(std::span<const uint8_t> index, std::span<const uint8_t> data,
-                                 uint32_t block) {
+//
+// Always inlined: GCC takes a function that only reads and prefetches for one
+// without effects, and drops every call to it that it has not inlined.
+[[gnu::always_inline]] inline void PrefetchBlockRecords(std::span<const uint8_t> index,
+                                                        std::span<const uint8_t> data,
+                                                        uint32_t block) {
     const size_t at = size_t{block} * IndexEntrySize;
     if (at + IndexEntrySize > index.size())
         return;
@@ -91,7 +95,8 @@ inline void PrefetchBlockRecords(std::span<const uint8_t> index, std::span<const
 // Asks for a block's index entry to be fetched: for a pass that goes across
 // block columns, where each entry lies on a line of its own, a little ahead
 // of PrefetchBlockRecords, which reads the entry.
-inline void PrefetchIndexEntry(std::span<const uint8_t> index, uint32_t block) {
+[[gnu::always_inline]] inline void PrefetchIndexEntry(std::span<const uint8_t> index,
+                                                      uint32_t block) {
     const size_t at = size_t{block} * IndexEntrySize;
     if (at + IndexEntrySize <= index.size())
         __builtin_prefetch(index.data() + at);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 namespace morvane {
 namespace {
 
+using test::AllRecords;
 using test::FirstMap;
 using test::Item;
 using test::Records;
@@ -161,6 +163,62 @@ TEST(MoveArea, OntoItsOwnArea) {
             expected.insert(expected.end(), {"1@8,16,5", "2@15,22,-3", "3@17,17,0", "4@23,16,127"});
         std::ranges::sort(expected);
         EXPECT_EQ(Placed(store), expected) << (copy ? "copy" : "move");
+    }
+}
+
+// The move as plainly written: the area's blocks block row by block row, each
+// block's items in stored order, erased (unless copying), then appended.
+std::vector<std::vector<StaticRecord>> MovedModel(const StaticsStore& store, const AreaMove& move) {
+    const MapGeometry& map = store.Geometry();
+    std::vector<std::vector<StaticRecord>> blocks = AllRecords(store);
+    std::vector<PlacedRecord> moved;
+    for (uint32_t row = 0; row < map.BlockRows(); ++row)
+        for (uint32_t column = 0; column < map.BlockColumns(); ++column) {
+            std::vector<StaticRecord>& records = blocks[map.BlockNumber(column * 8, row * 8)];
+            std::erase_if(records, [&](const StaticRecord& r) {
+                const uint32_t x = column * 8 + r.CellX;
+                const uint32_t y = row * 8 + r.CellY;
+                if (!move.Area.Contains(x, y))
+                    return false;
+                const uint32_t newX = x - move.Area.X1 + move.Left;
+                const uint32_t newY = y - move.Area.Y1 + move.Top;
+                moved.push_back({map.BlockNumber(newX, newY),
+                                 Item(r.Graphic, newX % 8, newY % 8,
+                                      static_cast<int8_t>(r.Z + move.Dz), r.Color)});
+                return !move.Copy;
+            });
+        }
+    for (const PlacedRecord& placed : moved)
+        blocks[placed.Block].push_back(placed.Record);
+    return blocks;
+}
+
+// A map tall enough that the area is read in several bands on several
+// threads, moved by a shift that is no whole number of blocks: most new
+// blocks take items from four old ones, from two bands.
+TEST(MoveArea, MatchesThePlainMoveOnALargeArea) {
+    const MapGeometry map{512, 1024, 0};
+    std::mt19937 random(512);
+    StaticsBuilder builder(map);
+    for (uint32_t block = 0; block < map.BlockCount(); ++block) {
+        std::vector<StaticRecord> records(random() % 4);
+        for (StaticRecord& record : records)
+            record = Item(static_cast<uint16_t>(random() % 100), random() % 8, random() % 8,
+                          static_cast<int8_t>(random() % 200 - 100));
+        if (!records.empty())
+            builder.Block(block, records);
+    }
+    for (bool copy : {false, true}) {
+        // Area edges inside blocks, so that some blocks are only partly erased.
+        const AreaMove move{AreaBounds::FromIntegers(13, 301, 5, 770), 150, 211, 3, copy};
+        StaticsStore store = builder.Store();
+        const auto expected = MovedModel(store, move);
+        const AreaMoveResult result = MoveArea(store, move);
+        ASSERT_FALSE(result.Refused) << result.Reason;
+        EXPECT_EQ(AllRecords(store), expected) << (copy ? "copy" : "move");
+        ASSERT_TRUE(store.CanUndo());
+        store.Undo();
+        EXPECT_EQ(AllRecords(store), AllRecords(builder.Store())) << (copy ? "copy" : "move");
     }
 }
 
