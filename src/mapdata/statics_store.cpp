@@ -349,14 +349,18 @@ uint32_t StaticsStore::GrowData(std::span<const uint8_t> bytes) {
 
 size_t StaticsStore::PackKept(BlockRange range, const RecordRewriter& rewriter) {
     const uint8_t* const base = DataImage_.data() + range.First;
-    rewriteScratch_.resize(range.Count * RecordSize);
+    if (rewriteScratch_.size() < range.Count * RecordSize)
+        rewriteScratch_.resize(range.Count * RecordSize);
+    // Written through a local pointer: the compiler would otherwise read the
+    // buffer's address again after every byte it stores.
+    uint8_t* const packed = rewriteScratch_.data();
     size_t kept = 0;
     for (size_t i = 0; i < range.Count; ++i) {
-        std::optional<StaticRecord> result = rewriter(
+        const std::optional<StaticRecord> result = rewriter(
             i, ReadRecord(std::span<const uint8_t, RecordSize>(base + i * RecordSize, RecordSize)));
         if (result)
-            WriteRecord(*result, std::span<uint8_t, RecordSize>(
-                                     rewriteScratch_.data() + kept++ * RecordSize, RecordSize));
+            WriteRecord(*result,
+                        std::span<uint8_t, RecordSize>(packed + kept++ * RecordSize, RecordSize));
     }
     return kept;
 }
