@@ -1,8 +1,10 @@
 #include "areatools/script_import.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "areatools/placed_records.h"
@@ -105,57 +107,50 @@ unsigned ReadThreads(uint64_t scriptBytes, const ImportOptions& options) {
 }
 
 // The sinks of a script read in pieces, in file order, and where each
-// piece's lines start. A piece after one that ends the script is left out.
+// piece's lines start. Reading stops after a piece that ends the script.
 struct ReadPieces {
     std::vector<std::unique_ptr<ImportSink>> Sinks;
     std::vector<size_t> LineOffsets;
+    size_t Lines = 0;   // the lines read so far
+    bool Ended = false; // a piece ended the script
 };
 
 // More pieces than threads: a thread slowed by a busy machine then holds up
-// the others for a small piece only (ParallelFor).
+// the others for a small piece only (ParallelFor). But none much below
+// LeastPiece: each piece's records start on a huge page of their own.
 constexpr size_t PiecesPerThread = 8;
+constexpr size_t LeastPiece = size_t{8} << 20;
 
-ReadPieces ReadInPieces(const MapGeometry& map, std::string_view text, unsigned threads) {
+// Reads Sphere text that begins at a line of its own, after what `read`
+// holds, in pieces on several threads.
+void ReadInPieces(const MapGeometry& map, std::string_view text, unsigned threads,
+                  ReadPieces& read) {
     const std::vector<std::string_view> pieces =
-        SphereScriptPieces(text, size_t{threads} * PiecesPerThread);
+        SphereScriptPieces(text, std::clamp<size_t>(text.size() / LeastPiece, threads,
+                                                    size_t{threads} * PiecesPerThread));
     std::vector<std::unique_ptr<ImportSink>> sinks(pieces.size());
     std::vector<SpherePieceEnd> ends(pieces.size());
     ParallelFor(pieces.size(), threads, [&](size_t i) {
         sinks[i] = std::make_unique<ImportSink>(map, pieces[i].size());
         ends[i] = ReadSphereScriptPiece(pieces[i], *sinks[i]);
     });
-    ReadPieces result;
-    size_t lineOffset = 0;
     for (size_t i = 0; i < pieces.size(); ++i) {
-        result.Sinks.push_back(std::move(sinks[i]));
-        result.LineOffsets.push_back(lineOffset);
-        if (ends[i].EndOfScript)
-            break;
-        lineOffset += ends[i].Lines;
+        read.Sinks.push_back(std::move(sinks[i]));
+        read.LineOffsets.push_back(read.Lines);
+        if (ends[i].EndOfScript) {
+            read.Ended = true;
+            return;
+        }
+        read.Lines += ends[i].Lines;
     }
-    return result;
 }
 
-std::string Items(size_t count) {
-    return std::to_string(count) + (count == 1 ? " item" : " items");
-}
-
-} // namespace
-
-ImportReport ImportScript(StaticsStore& store, std::string_view text, const ImportOptions& options,
-                          const std::string& name) {
+// Reports what the sinks found and, unless refused, adds their items to the
+// store as one edit.
+ImportReport AddItems(StaticsStore& store, const ReadPieces& read, ScriptFormat format,
+                      const ImportOptions& options, const std::string& name) {
     ImportReport report;
-    const std::optional<ScriptFormat> format = DetectScriptFormat(text);
-    report.Format = format.value_or(ScriptFormat::Sphere);
-    ReadPieces read;
-    const unsigned threads = ReadThreads(text.size(), options);
-    if (threads > 1 && format == ScriptFormat::Sphere) {
-        read = ReadInPieces(store.Geometry(), text, threads);
-    } else {
-        read.Sinks.push_back(std::make_unique<ImportSink>(store.Geometry(), text.size()));
-        read.LineOffsets.push_back(0);
-        ReadScript(text, *read.Sinks.front());
-    }
+    report.Format = format;
     std::vector<std::span<const PlacedRecord>> records;
     size_t recordCount = 0;
     for (size_t i = 0; i < read.Sinks.size(); ++i) {
@@ -178,14 +173,88 @@ ImportReport ImportScript(StaticsStore& store, std::string_view text, const Impo
     return report;
 }
 
+// A Sphere script larger than this is read a part of this size at a time.
+constexpr size_t DefaultReadWindow = size_t{64} << 20;
+
+// True when the text is Sphere and shows it by a line that begins with "[":
+// the format of the whole script is then known from this first part.
+bool ShowsSphereSections(std::string_view text) {
+    return DetectScriptFormat(text) == ScriptFormat::Sphere &&
+           (text.starts_with('[') || text.find("\n[") != std::string_view::npos);
+}
+
+// Reads a Sphere script a window at a time into one buffer: each window is
+// cut before its last line that begins with "[", and the rest, whose section
+// may go on in the next window, is read with that one. Nothing when the
+// first window shows no Sphere sections (the caller reads the file whole).
+std::optional<ImportReport> ImportInWindows(StaticsStore& store, ReadableFile& file,
+                                            const ImportOptions& options, unsigned threads,
+                                            size_t window, const std::string& name) {
+    ByteBuffer buffer;
+    ReadPieces read;
+    uint64_t offset = 0;
+    size_t held = 0; // the bytes kept from the last window
+    while (!read.Ended && offset < file.Size()) {
+        const auto count = static_cast<size_t>(std::min<uint64_t>(window, file.Size() - offset));
+        buffer.resize(held + count);
+        file.ReadAt(offset, std::span(buffer.data() + held, count), threads);
+        const bool first = offset == 0;
+        offset += count;
+        const std::string_view text(reinterpret_cast<const char*>(buffer.data()), buffer.size());
+        if (first && !ShowsSphereSections(text))
+            return std::nullopt;
+        size_t cut = text.size();
+        if (offset < file.Size()) {
+            const size_t found = text.rfind("\n[");
+            if (found == std::string_view::npos) {
+                held = text.size(); // a section longer than a window: read on
+                continue;
+            }
+            cut = found + 1;
+        }
+        ReadInPieces(store.Geometry(), text.substr(0, cut), threads, read);
+        held = text.size() - cut;
+        std::memmove(buffer.data(), buffer.data() + cut, held);
+    }
+    return AddItems(store, read, ScriptFormat::Sphere, options, name);
+}
+
+std::string Items(size_t count) {
+    return std::to_string(count) + (count == 1 ? " item" : " items");
+}
+
+} // namespace
+
+ImportReport ImportScript(StaticsStore& store, std::string_view text, const ImportOptions& options,
+                          const std::string& name) {
+    const std::optional<ScriptFormat> format = DetectScriptFormat(text);
+    ReadPieces read;
+    const unsigned threads = ReadThreads(text.size(), options);
+    if (threads > 1 && format == ScriptFormat::Sphere) {
+        ReadInPieces(store.Geometry(), text, threads, read);
+    } else {
+        read.Sinks.push_back(std::make_unique<ImportSink>(store.Geometry(), text.size()));
+        read.LineOffsets.push_back(0);
+        ReadScript(text, *read.Sinks.front());
+    }
+    return AddItems(store, read, format.value_or(ScriptFormat::Sphere), options, name);
+}
+
 ImportReport ImportScriptFile(StaticsStore& store, const std::string& path,
                               const ImportOptions& options) {
     ReadableFile file(path);
-    const ByteBuffer text =
-        file.ReadAll(ScriptSizeLimit, {.Threads = ReadThreads(file.Size(), options)});
+    file.RequireAtMost(ScriptSizeLimit);
+    const std::string name = std::filesystem::path(path).filename().string();
+    const unsigned threads = ReadThreads(file.Size(), options);
+    const size_t window = options.ReadWindow > 0 ? options.ReadWindow : DefaultReadWindow;
+    if (file.Size() > window)
+        if (std::optional<ImportReport> report =
+                ImportInWindows(store, file, options, threads, window, name))
+            return *report;
+    const ByteBuffer text = file.ReadAll(ScriptSizeLimit, {.Threads = threads});
     return ImportScript(store,
                         std::string_view(reinterpret_cast<const char*>(text.data()), text.size()),
-                        options, std::filesystem::path(path).filename().string());
+                        options, name);
 }
 
 std::vector<std::string> ImportErrorLines(const std::string& file, const ImportReport& report) {

@@ -26,6 +26,10 @@ struct ImportOptions {
     // script's size and the machine's cores decide. The result is the same
     // for any number.
     unsigned ReadThreads = 0;
+    // Bytes of a large Sphere script read at a time, each part read while
+    // the memory of the last is used again; 0 for the default. The result
+    // is the same for any size.
+    size_t ReadWindow = 0;
 };
 
 struct ImportError {
@@ -51,8 +55,8 @@ struct ImportReport {
 ImportReport ImportScript(StaticsStore& store, std::string_view text, const ImportOptions& options,
                           const std::string& name);
 
-// Reads the file whole first (FileError when it cannot be read or is larger
-// than ScriptSizeLimit).
+// Reads the file, a large Sphere script a part at a time (FileError when it
+// cannot be read or is larger than ScriptSizeLimit).
 ImportReport ImportScriptFile(StaticsStore& store, const std::string& path,
                               const ImportOptions& options);
 

@@ -64,17 +64,20 @@ ByteBuffer ReadableFile::ReadAll(uint64_t maxSize, const ReadOptions& options) {
         bytes.reserve(size);
     }
     bytes.resize(size);
+    ReadAt(0, bytes, options.Threads);
+    return bytes;
+}
+
+void ReadableFile::ReadAt(uint64_t offset, std::span<uint8_t> bytes, unsigned threads) {
     // Parts of whole huge pages, none smaller than a thread is worth.
     constexpr size_t Unit = size_t{2} << 20;
     constexpr size_t SmallestPart = size_t{8} << 20;
-    const size_t parts =
-        std::clamp<size_t>(bytes.size() / SmallestPart, 1, std::max(options.Threads, 1u));
+    const size_t parts = std::clamp<size_t>(bytes.size() / SmallestPart, 1, std::max(threads, 1u));
     const size_t part = (bytes.size() / parts + Unit - 1) / Unit * Unit;
     ParallelFor(parts, static_cast<unsigned>(parts), [&](size_t i) {
         const size_t first = std::min(i * part, bytes.size());
-        ReadAt(first, std::span(bytes.data() + first, std::min(part, bytes.size() - first)));
+        ReadAt(offset + first, bytes.subspan(first, std::min(part, bytes.size() - first)));
     });
-    return bytes;
 }
 
 void ReadableFile::ReadAt(uint64_t offset, std::span<uint8_t> bytes) {

@@ -61,6 +61,8 @@ public:
     // Fills bytes from the given offset; throws FileReadError with the
     // system's reason on a read error, or when the file ends first.
     void ReadAt(uint64_t offset, std::span<uint8_t> bytes);
+    // The same, a large span read in up to `threads` parts at once.
+    void ReadAt(uint64_t offset, std::span<uint8_t> bytes, unsigned threads);
 
 private:
     std::string path_;

@@ -24,6 +24,7 @@ using test::Item;
 using test::Records;
 using test::StaticsBuilder;
 using test::TempDir;
+using test::WriteText;
 
 ImportReport Import(StaticsStore& store, const std::string& text, ImportOptions options = {}) {
     return ImportScript(store, text, options, "test.scp");
@@ -281,7 +282,51 @@ TEST(ImportScript, ReadingInPiecesChangesNothing) {
                 EXPECT_TRUE(AllRecords(store) == AllRecords(one)) << name;
                 EXPECT_EQ(store.UndoText(), one.UndoText()) << name;
             }
+            // From a file a window at a time: windows that cut lines, sections
+            // and line ends anywhere, and sections longer than a window.
+            TempDir dir;
+            WriteText(dir.File("test.scp"), c.script);
+            for (size_t window : {1u, 16u, 50u, 4096u})
+                for (unsigned threads : {1u, 3u}) {
+                    StaticsStore store = small.Store();
+                    const ImportReport report = ImportScriptFile(
+                        store, dir.File("test.scp"),
+                        {.SkipBad = skipBad, .ReadThreads = threads, .ReadWindow = window});
+                    const std::string name = std::string(c.name) + ", windows of " +
+                                             std::to_string(window) + ", " +
+                                             std::to_string(threads) + " threads" +
+                                             (skipBad ? ", skipping bad items" : "");
+                    EXPECT_EQ(ImportErrorLines("p.scp", report), ImportErrorLines("p.scp", byOne))
+                        << name;
+                    EXPECT_EQ(ImportSummary("p.scp", report), ImportSummary("p.scp", byOne))
+                        << name;
+                    EXPECT_TRUE(AllRecords(store) == AllRecords(one)) << name;
+                    EXPECT_EQ(store.UndoText(), one.UndoText()) << name;
+                }
         }
+    }
+}
+
+// A script whose first window shows no Sphere section is read whole: a WSC
+// file, or one whose sections start after a long head of comments.
+TEST(ImportScript, FirstWindowWithoutSectionsReadsTheFileWhole) {
+    const std::string wsc = "SECTION WORLDITEM 1\n{\nID 5\nX 3\nY 4\nZ 0\n}\n\n"
+                            "SECTION WORLDITEM 2\n{\nID 6\nX 11\nY 4\nZ -3\n}\n";
+    const std::string commented = "// " + std::string(200, '-') + "\n\n[WORLDITEM 05]\nP=3,4\n" +
+                                  "[WORLDITEM 06]\nP=11,4,-3\n";
+    const std::string neither = std::string(100, '\n') + "hello\n[WORLDITEM 05]\nP=3,4\n";
+    const StaticsBuilder small = StaticsBuilder({256, 64, 0});
+    for (const std::string& script : {wsc, commented, neither}) {
+        StaticsStore whole = small.Store();
+        const ImportReport expected = Import(whole, script);
+        TempDir dir;
+        WriteText(dir.File("test.scp"), script);
+        StaticsStore store = small.Store();
+        const ImportReport report =
+            ImportScriptFile(store, dir.File("test.scp"), {.ReadWindow = 32});
+        EXPECT_EQ(ImportSummary("p.scp", report), ImportSummary("p.scp", expected)) << script;
+        EXPECT_EQ(ImportErrorLines("p.scp", report), ImportErrorLines("p.scp", expected)) << script;
+        EXPECT_TRUE(AllRecords(store) == AllRecords(whole)) << script;
     }
 }
 
