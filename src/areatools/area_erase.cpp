@@ -30,6 +30,10 @@ void ApplyBlockErase(StaticsStore& store, const AreaBounds& area, uint32_t block
         });
 }
 
+namespace {
+
+// Erases the area from one block it touches, at the given block column and
+// row; returns the items erased.
 size_t EraseInBlock(StaticsStore& store, const AreaBounds& area, uint32_t block, uint32_t column,
                     uint32_t row) {
     const IndexEntry entry = store.Entry(block);
@@ -43,6 +47,8 @@ size_t EraseInBlock(StaticsStore& store, const AreaBounds& area, uint32_t block,
     ApplyBlockErase(store, area, block, column, row, BlockEraseOf(entry, bytes.size(), inside));
     return inside;
 }
+
+} // namespace
 
 size_t EraseArea(StaticsStore& store, const AreaBounds& area) {
     StaticsStore::EditScope scope = store.BeginEdit();

@@ -102,11 +102,6 @@ std::string AreaText(const AreaBounds& area);
 // items erased.
 size_t EraseArea(StaticsStore& store, const AreaBounds& area);
 
-// The same for one block the area touches, at the given block column and
-// row, for a pass over the area that reads each block anyway.
-size_t EraseInBlock(StaticsStore& store, const AreaBounds& area, uint32_t block, uint32_t column,
-                    uint32_t row);
-
 // What erasing the area does to one block, given its entry, the bytes of its
 // whole records and how many of them stand inside the area: most blocks of an
 // area lie wholly inside or outside it, and those need no rewrite record by

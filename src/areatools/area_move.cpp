@@ -214,13 +214,13 @@ AreaMoveResult MoveArea(StaticsStore& store, const AreaMove& move) {
     if (whole.Total == 0)
         return result;
     StaticsStore::EditScope edit = store.BeginEdit();
-    for (const BandRead& read : reads) {
-        auto erase = read.Erases.begin();
-        if (erase != read.Erases.end())
+    if (!move.Copy)
+        for (const BandRead& read : reads) {
+            auto erase = read.Erases.begin();
             ForEachAreaBlock(read.Band, map, [&](uint32_t block, uint32_t column, uint32_t row) {
                 ApplyBlockErase(store, area, block, column, row, *erase++);
             });
-    }
+        }
     std::vector<std::span<const PlacedRecord>> runs;
     for (const BandRead& read : reads)
         runs.emplace_back(read.Placed);

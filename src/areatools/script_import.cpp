@@ -59,6 +59,8 @@ public:
             static_cast<int8_t>(static_cast<uint8_t>(item.Z & 0xFF)), item.Color));
     }
 
+    // The batch in direct calls: the sink's own Item, not through the table
+    // of virtual functions for every item.
     void Items(std::span<const ScriptItem> items) override {
         for (const ScriptItem& item : items)
             ImportSink::Item(item);
@@ -185,12 +187,15 @@ bool ShowsSphereSections(std::string_view text) {
 
 // Reads a Sphere script a window at a time into one buffer: each window is
 // cut before its last line that begins with "[", and the rest, whose section
-// may go on in the next window, is read with that one. Nothing when the
-// first window shows no Sphere sections (the caller reads the file whole).
-std::optional<ImportReport> ImportInWindows(StaticsStore& store, ReadableFile& file,
-                                            const ImportOptions& options, unsigned threads,
-                                            size_t window, const std::string& name) {
+// may go on in the next window, is read with that one. When the first window
+// shows no Sphere sections, the rest of the file is read after it and the
+// whole text imported.
+ImportReport ImportInWindows(StaticsStore& store, ReadableFile& file, const ImportOptions& options,
+                             unsigned threads, size_t window, const std::string& name) {
+    // Address space for the whole file: the buffer never moves, and only
+    // the pages written are taken.
     ByteBuffer buffer;
+    buffer.reserve(static_cast<size_t>(file.Size()));
     ReadPieces read;
     uint64_t offset = 0;
     size_t held = 0; // the bytes kept from the last window
@@ -200,9 +205,13 @@ std::optional<ImportReport> ImportInWindows(StaticsStore& store, ReadableFile& f
         file.ReadAt(offset, std::span(buffer.data() + held, count), threads);
         const bool first = offset == 0;
         offset += count;
-        const std::string_view text(reinterpret_cast<const char*>(buffer.data()), buffer.size());
-        if (first && !ShowsSphereSections(text))
-            return std::nullopt;
+        std::string_view text(reinterpret_cast<const char*>(buffer.data()), buffer.size());
+        if (first && !ShowsSphereSections(text)) {
+            buffer.resize(static_cast<size_t>(file.Size()));
+            file.ReadAt(offset, std::span(buffer.data() + count, buffer.size() - count), threads);
+            text = {reinterpret_cast<const char*>(buffer.data()), buffer.size()};
+            return ImportScript(store, text, options, name);
+        }
         size_t cut = text.size();
         if (offset < file.Size()) {
             const size_t found = text.rfind("\n[");
@@ -248,9 +257,7 @@ ImportReport ImportScriptFile(StaticsStore& store, const std::string& path,
     const unsigned threads = ReadThreads(file.Size(), options);
     const size_t window = options.ReadWindow > 0 ? options.ReadWindow : DefaultReadWindow;
     if (file.Size() > window)
-        if (std::optional<ImportReport> report =
-                ImportInWindows(store, file, options, threads, window, name))
-            return *report;
+        return ImportInWindows(store, file, options, threads, window, name);
     const ByteBuffer text = file.ReadAll(ScriptSizeLimit, {.Threads = threads});
     return ImportScript(store,
                         std::string_view(reinterpret_cast<const char*>(text.data()), text.size()),
