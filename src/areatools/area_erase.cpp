@@ -19,9 +19,9 @@ BlockErase BlockEraseOf(const IndexEntry& entry, size_t recordBytes, size_t insi
 }
 
 void ApplyBlockErase(StaticsStore& store, const AreaBounds& area, uint32_t block, uint32_t column,
-                     uint32_t row, BlockErase erase) {
+                     uint32_t row, BlockErase erase, LargeVector<uint32_t>& emptied) {
     if (erase == BlockErase::Clear)
-        store.ClearBlock(block);
+        emptied.push_back(block);
     else if (erase == BlockErase::Rewrite)
         store.RewriteBlock(block, [&](size_t, const StaticRecord& record) {
             return area.Contains(CellXOf(column, record), CellYOf(row, record))
@@ -30,12 +30,21 @@ void ApplyBlockErase(StaticsStore& store, const AreaBounds& area, uint32_t block
         });
 }
 
+LargeVector<uint32_t> EmptiedBlocksList(const AreaBounds& area, const MapGeometry& map) {
+    LargeVector<uint32_t> emptied;
+    const AreaBlocks blocks = BlocksOf(area, map);
+    if (!blocks.IsEmpty())
+        emptied.reserve(size_t{blocks.LastColumn - blocks.FirstColumn + 1} *
+                        (blocks.LastRow - blocks.FirstRow + 1));
+    return emptied;
+}
+
 namespace {
 
 // Erases the area from one block it touches, at the given block column and
-// row; returns the items erased.
+// row (a block to empty goes on `emptied`); returns the items erased.
 size_t EraseInBlock(StaticsStore& store, const AreaBounds& area, uint32_t block, uint32_t column,
-                    uint32_t row) {
+                    uint32_t row, LargeVector<uint32_t>& emptied) {
     const IndexEntry entry = store.Entry(block);
     if (entry.IsEmpty())
         return 0;
@@ -44,7 +53,8 @@ size_t EraseInBlock(StaticsStore& store, const AreaBounds& area, uint32_t block,
     for (size_t at = 0; at < bytes.size(); at += RecordSize)
         inside +=
             area.Contains(column * BlockSize + bytes[at + 2], row * BlockSize + bytes[at + 3]);
-    ApplyBlockErase(store, area, block, column, row, BlockEraseOf(entry, bytes.size(), inside));
+    ApplyBlockErase(store, area, block, column, row, BlockEraseOf(entry, bytes.size(), inside),
+                    emptied);
     return inside;
 }
 
@@ -53,9 +63,11 @@ size_t EraseInBlock(StaticsStore& store, const AreaBounds& area, uint32_t block,
 size_t EraseArea(StaticsStore& store, const AreaBounds& area) {
     StaticsStore::EditScope scope = store.BeginEdit();
     size_t erased = 0;
+    LargeVector<uint32_t> emptied = EmptiedBlocksList(area, store.Geometry());
     ForEachAreaBlockRead(area, store, [&](uint32_t block, uint32_t column, uint32_t row) {
-        erased += EraseInBlock(store, area, block, column, row);
+        erased += EraseInBlock(store, area, block, column, row, emptied);
     });
+    store.ClearBlocks(emptied);
     scope.Finish("Clean Area " + AreaText(area) + " (" + ItemCountText(erased) + ")");
     return erased;
 }

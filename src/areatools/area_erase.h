@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "mapdata/byte_buffer.h"
 #include "mapdata/statics_format.h"
 #include "mapdata/statics_store.h"
 
@@ -113,8 +114,13 @@ enum class BlockErase : uint8_t {
 };
 BlockErase BlockEraseOf(const IndexEntry& entry, size_t recordBytes, size_t inside);
 
-// Carries out BlockEraseOf's answer for the block at the given column and row.
+// Carries out BlockEraseOf's answer for the block at the given column and
+// row, except that a block to empty is only added to `emptied`: the caller
+// empties them all with one ClearBlocks once it has seen the whole area.
 void ApplyBlockErase(StaticsStore& store, const AreaBounds& area, uint32_t block, uint32_t column,
-                     uint32_t row, BlockErase erase);
+                     uint32_t row, BlockErase erase, LargeVector<uint32_t>& emptied);
+
+// Room for every block of the area in a list of blocks to empty.
+LargeVector<uint32_t> EmptiedBlocksList(const AreaBounds& area, const MapGeometry& map);
 
 } // namespace morvane

@@ -214,13 +214,16 @@ AreaMoveResult MoveArea(StaticsStore& store, const AreaMove& move) {
     if (whole.Total == 0)
         return result;
     StaticsStore::EditScope edit = store.BeginEdit();
-    if (!move.Copy)
+    if (!move.Copy) {
+        LargeVector<uint32_t> emptied = EmptiedBlocksList(area, map);
         for (const BandRead& read : reads) {
             auto erase = read.Erases.begin();
             ForEachAreaBlock(read.Band, map, [&](uint32_t block, uint32_t column, uint32_t row) {
-                ApplyBlockErase(store, area, block, column, row, *erase++);
+                ApplyBlockErase(store, area, block, column, row, *erase++, emptied);
             });
         }
+        store.ClearBlocks(emptied);
+    }
     std::vector<std::span<const PlacedRecord>> runs;
     for (const BandRead& read : reads)
         runs.emplace_back(read.Placed);

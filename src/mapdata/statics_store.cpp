@@ -421,14 +421,25 @@ size_t StaticsStore::RewriteBlock(uint32_t block, const RecordRewriter& rewriter
 }
 
 void StaticsStore::ClearBlock(uint32_t block) {
-    if (Entry(block).IsEmpty())
-        return;
+    ClearBlocks(std::span<const uint32_t>(&block, 1));
+}
+
+void StaticsStore::ClearBlocks(std::span<const uint32_t> blocks) {
+    for (uint32_t block : blocks)
+        if (block >= geometry_.BlockCount())
+            throw std::out_of_range("ClearBlocks: block " + std::to_string(block) +
+                                    " lies beyond the map");
     EditScope scope = BeginEdit();
-    ChangeEntry(block, NoValue, NoValue, false);
-    if (scope.IsOutermost())
-        scope.Finish(BlockStepText("Clear block ", block).View());
-    else
+    journal_.ReserveEntries(blocks.size());
+    for (uint32_t block : blocks)
+        if (!Entry(block).IsEmpty())
+            ChangeEntry(block, NoValue, NoValue, false);
+    if (!scope.IsOutermost())
         scope.Finish({});
+    else if (blocks.size() == 1)
+        scope.Finish(BlockStepText("Clear block ", blocks[0]).View());
+    else
+        scope.Finish("Clear " + std::to_string(blocks.size()) + " blocks");
 }
 
 size_t StaticsStore::MakeRoomToAppend(uint32_t block, size_t end, size_t addedLength) {

@@ -147,6 +147,10 @@ public:
     // The rewrite that keeps nothing: the block gets the empty marker, and no
     // record bytes change.
     void ClearBlock(uint32_t block);
+    // ClearBlock for many blocks as one edit, with room for the changes taken
+    // at once: how an area edit empties the blocks wholly inside it. Throws
+    // std::out_of_range, before anything changes, for a block beyond the map.
+    void ClearBlocks(std::span<const uint32_t> blocks);
     // Appends records after the block's records. The range grows in place
     // when it ends the data image and no other block overlaps it; otherwise
     // the block's records and the new ones move to the end of the data image.

@@ -107,6 +107,11 @@ TEST(EditJournal, UndoAndRedoRestoreTheImagesByteForByte) {
              const std::span<const PlacedRecord> runs[] = {first, second};
              s.AppendToBlocks(runs);
          }},
+        {"empty many blocks at once",
+         [](StaticsStore& s) {
+             const std::vector<uint32_t> blocks{1, 4, 7, 9, 63};
+             s.ClearBlocks(blocks);
+         }},
         {"several edits in one scope",
          [](StaticsStore& s) {
              auto scope = s.BeginEdit();
@@ -170,6 +175,37 @@ TEST(EditJournal, AppendsToManyBlocksAtOnceLandAsOneByOne) {
     EXPECT_THROW(refused.AppendToBlocks(beyondRun), std::out_of_range);
     EXPECT_EQ(Snapshot(refused), before);
     EXPECT_FALSE(refused.CanUndo());
+}
+
+// Emptying many blocks at once is one step, and leaves the images as
+// emptying them one by one does; an already empty block changes nothing.
+TEST(EditJournal, ClearingManyBlocksAtOnceLandsAsOneByOne) {
+    const std::vector<uint32_t> blocks{9, 1, 5, 7, 63, 4};
+    StaticsStore oneByOne = SmallMap(Messy());
+    for (uint32_t block : blocks)
+        oneByOne.ClearBlock(block);
+    StaticsStore atOnce = SmallMap(Messy());
+    atOnce.ClearBlocks(blocks);
+    EXPECT_EQ(Snapshot(atOnce), Snapshot(oneByOne));
+    EXPECT_EQ(atOnce.UndoText(), "Clear 6 blocks");
+    atOnce.Undo();
+    EXPECT_EQ(Snapshot(atOnce), Snapshot(SmallMap(Messy())));
+    EXPECT_FALSE(atOnce.CanUndo()) << "one step for all of them";
+
+    StaticsStore one = SmallMap(Messy());
+    one.ClearBlocks(std::vector<uint32_t>{2});
+    EXPECT_EQ(one.UndoText(), "Clear block 2");
+
+    // A block beyond the map is refused before anything changes, the last
+    // of the list as well as the first.
+    for (const std::vector<uint32_t>& refusedList :
+         {std::vector<uint32_t>{64, 1}, std::vector<uint32_t>{1, 2, 64}}) {
+        StaticsStore refused = SmallMap(Messy());
+        const Images before = Snapshot(refused);
+        EXPECT_THROW(refused.ClearBlocks(refusedList), std::out_of_range);
+        EXPECT_EQ(Snapshot(refused), before);
+        EXPECT_FALSE(refused.CanUndo());
+    }
 }
 
 TEST(EditJournal, ARangeSharedWithAnotherBlockIsCopiedBeforeItChanges) {
