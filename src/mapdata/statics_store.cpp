@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstring>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 
 #include <sys/stat.h>
@@ -14,6 +15,7 @@
 #include "mapdata/file_reading.h"
 #include "mapdata/pair_commit.h"
 #include "mapdata/pair_lock.h"
+#include "mapdata/parallel_for.h"
 
 namespace morvane {
 
@@ -442,7 +444,8 @@ void StaticsStore::ClearBlocks(std::span<const uint32_t> blocks) {
         scope.Finish("Clear " + std::to_string(blocks.size()) + " blocks");
 }
 
-size_t StaticsStore::MakeRoomToAppend(uint32_t block, size_t end, size_t addedLength) {
+StaticsStore::RecordsMove StaticsStore::MakeRoomToAppend(uint32_t block, size_t end,
+                                                         size_t addedLength) {
     const IndexEntry entry = Entry(block);
     const BlockRange range = WholeRecordsInside(entry, end);
     const size_t oldLength = range.Count * RecordSize;
@@ -453,10 +456,13 @@ size_t StaticsStore::MakeRoomToAppend(uint32_t block, size_t end, size_t addedLe
                               range.First + oldLength == end && !HasSharedRange(block);
     const size_t movedLength = growsInPlace ? 0 : oldLength;
     RequireDataSize(end + movedLength + addedLength);
-    std::copy_n(DataImage_.data() + range.First, movedLength, DataImage_.data() + end);
     ChangeEntry(block, growsInPlace ? entry.Offset : static_cast<uint32_t>(end),
                 static_cast<uint32_t>(oldLength + addedLength), false);
-    return end + movedLength;
+    return {block, range.First, end, movedLength};
+}
+
+void StaticsStore::CopyRecords(const RecordsMove& move) {
+    std::copy_n(DataImage_.data() + move.From, move.Length, DataImage_.data() + move.To);
 }
 
 void StaticsStore::AppendToBlock(uint32_t block, std::span<const StaticRecord> records) {
@@ -468,7 +474,9 @@ void StaticsStore::AppendToBlock(uint32_t block, std::span<const StaticRecord> r
     const size_t end = DataImage_.size();
     const size_t addedLength = records.size() * RecordSize;
     DataImage_.resize(end + WholeRecordsInside(entry, end).Count * RecordSize + addedLength);
-    const size_t at = MakeRoomToAppend(block, end, addedLength);
+    const RecordsMove move = MakeRoomToAppend(block, end, addedLength);
+    CopyRecords(move);
+    const size_t at = move.AppendAt();
     DataImage_.resize(at + addedLength);
     for (size_t i = 0; i < records.size(); ++i)
         WriteRecord(records[i], std::span<uint8_t, RecordSize>(
@@ -477,6 +485,16 @@ void StaticsStore::AppendToBlock(uint32_t block, std::span<const StaticRecord> r
                                            " items to block " + std::to_string(block)
                                      : std::string());
 }
+
+namespace {
+
+// Records an append takes before it shares the copying out among threads.
+constexpr size_t RecordsPerThread = size_t{1} << 16;
+// Each thread reads every new record to find its own: more than a few
+// threads would only share out the reading.
+constexpr unsigned MostAppendThreads = 4;
+
+} // namespace
 
 void StaticsStore::AppendToBlocks(std::span<const std::span<const PlacedRecord>> runs) {
     const uint32_t blockCount = geometry_.BlockCount();
@@ -504,31 +522,60 @@ void StaticsStore::AppendToBlocks(std::span<const std::span<const PlacedRecord>>
     // AppendToBlock places them, with `end` where the data image would end
     // after each: the image grows once, and is cut to `end` afterwards. Each
     // count then becomes where the block's next new record goes (the count
-    // is read before it is overwritten).
+    // is read before it is overwritten). Only the entries change here; the
+    // bytes are copied and written below.
     TrimRaggedEntries();
     size_t end = DataImage_.size();
     DataImage_.resize(end + growth);
     LargeVector<uint32_t>& next = counts;
-    // The blocks' records lie anywhere in the image: those of a block a
-    // little ahead are fetched while this one is copied.
-    constexpr uint32_t Ahead = 64;
+    LargeVector<RecordsMove> moves;
+    moves.reserve(blocks);
     for (uint32_t block = 0; block < blockCount; ++block) {
-        if (block + Ahead < blockCount && counts[block + Ahead] > 0)
-            PrefetchBlockRecords(IndexImage_, DataImage_, block + Ahead);
         if (counts[block] == 0)
             continue;
-        const size_t at = MakeRoomToAppend(block, end, size_t{counts[block]} * RecordSize);
-        end = at + size_t{counts[block]} * RecordSize;
-        next[block] = static_cast<uint32_t>(at);
+        const RecordsMove move = MakeRoomToAppend(block, end, size_t{counts[block]} * RecordSize);
+        moves.push_back(move);
+        end = move.AppendAt() + size_t{counts[block]} * RecordSize;
+        next[block] = static_cast<uint32_t>(move.AppendAt());
     }
     DataImage_.resize(end);
+    // The copies and the new records on every core, each thread taking the
+    // blocks of a run of moves: no two write the same bytes, and none writes
+    // where records are copied from (only past the image's old end).
+    const unsigned threads =
+        added < 2 * RecordsPerThread
+            ? 1
+            : std::clamp<unsigned>(
+                  static_cast<unsigned>(added / RecordsPerThread), 1,
+                  std::min(std::max(std::thread::hardware_concurrency(), 1u), MostAppendThreads));
     uint8_t* const data = DataImage_.data();
-    for (std::span<const PlacedRecord> run : runs)
-        for (const PlacedRecord& placed : run) {
-            uint32_t& at = next[placed.Block];
-            WriteRecord(placed.Record, std::span<uint8_t, RecordSize>(data + at, RecordSize));
-            at += RecordSize;
+    ParallelFor(threads, threads, [&](size_t part) {
+        const size_t firstMove = moves.size() * part / threads;
+        const size_t endMove = moves.size() * (part + 1) / threads;
+        if (firstMove == endMove)
+            return;
+        // The blocks' records lie anywhere in the image: those of a move a
+        // little ahead are fetched while this one is copied.
+        constexpr size_t Ahead = 16;
+        for (size_t i = firstMove; i < endMove; ++i) {
+            if (i + Ahead < endMove) {
+                const RecordsMove& ahead = moves[i + Ahead];
+                for (size_t line = 0; line < std::min<size_t>(ahead.Length, 256); line += 64)
+                    __builtin_prefetch(data + ahead.From + line);
+            }
+            CopyRecords(moves[i]);
         }
+        const uint32_t firstBlock = moves[firstMove].Block;
+        const uint32_t blockSpan = moves[endMove - 1].Block - firstBlock;
+        for (std::span<const PlacedRecord> run : runs)
+            for (const PlacedRecord& placed : run) {
+                if (placed.Block - firstBlock > blockSpan)
+                    continue;
+                uint32_t& at = next[placed.Block];
+                WriteRecord(placed.Record, std::span<uint8_t, RecordSize>(data + at, RecordSize));
+                at += RecordSize;
+            }
+    });
     scope.Finish(scope.IsOutermost() ? "Add " + std::to_string(added) + " items" : std::string());
 }
 

@@ -229,7 +229,16 @@ private:
     // room past `end` for the block's records and the new ones: the block's
     // records stay where they end at `end`, or are copied to `end`; the entry
     // takes its new length. Returns where the new records go.
-    size_t MakeRoomToAppend(uint32_t block, size_t end, size_t addedLength);
+    // Where a block's records are copied to make room after them.
+    struct RecordsMove {
+        uint32_t Block = 0;
+        size_t From = 0;
+        size_t To = 0;
+        size_t Length = 0; // 0 when the range grows in place
+        size_t AppendAt() const { return To + Length; }
+    };
+    RecordsMove MakeRoomToAppend(uint32_t block, size_t end, size_t addedLength);
+    void CopyRecords(const RecordsMove& move);
     void Notify(std::span<const uint32_t> blocks) const;
     void Restarted();
 

@@ -177,6 +177,40 @@ TEST(EditJournal, AppendsToManyBlocksAtOnceLandAsOneByOne) {
     EXPECT_FALSE(refused.CanUndo());
 }
 
+// An append of many records shares the copying out among threads, each
+// taking a run of blocks: every block, the first and the last among them,
+// must still get its records in the order given, across runs.
+TEST(EditJournal, AManyRecordsAppendLandsAsOneByOne) {
+    std::mt19937 random(7);
+    std::vector<std::vector<PlacedRecord>> runs(3);
+    for (size_t i = 0; i < 150000; ++i) {
+        const StaticRecord record{static_cast<uint16_t>(i), static_cast<uint8_t>(i % 8),
+                                  static_cast<uint8_t>(i / 8 % 8), static_cast<int8_t>(i % 256),
+                                  static_cast<uint16_t>(i >> 16)};
+        // Block 0 and 63 get the first and last records; the rest anywhere.
+        const uint32_t block = i == 0 ? 0 : i == 149999 ? 63 : random() % 64;
+        runs[i * runs.size() / 150000].push_back({block, record});
+    }
+    const std::vector<std::span<const PlacedRecord>> spans(runs.begin(), runs.end());
+    StaticsStore oneByOne = SmallMap(Messy());
+    {
+        auto scope = oneByOne.BeginEdit();
+        std::map<uint32_t, std::vector<StaticRecord>> byBlock;
+        for (const std::vector<PlacedRecord>& run : runs)
+            for (const PlacedRecord& placed : run)
+                byBlock[placed.Block].push_back(placed.Record);
+        for (const auto& [block, records] : byBlock)
+            oneByOne.AppendToBlock(block, records);
+        scope.Finish("one by one");
+    }
+    StaticsStore atOnce = SmallMap(Messy());
+    atOnce.AppendToBlocks(spans);
+    EXPECT_TRUE(Snapshot(atOnce) == Snapshot(oneByOne));
+    EXPECT_EQ(atOnce.Record(63, atOnce.RecordCount(63) - 1).Graphic, 149999 & 0xFFFF);
+    atOnce.Undo();
+    EXPECT_TRUE(Snapshot(atOnce) == Snapshot(SmallMap(Messy())));
+}
+
 // Emptying many blocks at once is one step, and leaves the images as
 // emptying them one by one does; an already empty block changes nothing.
 TEST(EditJournal, ClearingManyBlocksAtOnceLandsAsOneByOne) {
