@@ -16,6 +16,7 @@
 #include "areatools/area_erase.h"
 #include "areatools/area_export.h"
 #include "full_map.h"
+#include "mainwindow/block_listing.h"
 #include "mapdata/statics_store.h"
 
 namespace morvane::bench {
@@ -156,13 +157,17 @@ void BM_QuarterExportWithEraseInMemory(benchmark::State& state) {
 // dropped and the others' colour changed, over a column of 512 blocks per
 // iteration, each rewrite its own step. The history grows with every step;
 // with a journal budget of state.range(0) MiB (when not 0) it stays at that
-// size, the oldest steps dropped and their memory used again.
-void BM_PatchSingleBlocks(benchmark::State& state) {
+// size, the oldest steps dropped and their memory used again. With `search`,
+// each block is first listed as Search lists it for the grid (the log lines
+// and one row per item), and listed again after the rewrite, as the Patch
+// click ends: the Patch works on the block the last Search listed.
+void TimePatches(benchmark::State& state, bool search) {
     const FullMapFiles& files = FullMapOnDisk();
     StaticsStore store;
     store.Load(files.Index, files.Data);
     if (state.range(0) > 0)
         store.SetJournalBudget(static_cast<size_t>(state.range(0)) << 20);
+    const uint32_t rows = store.Geometry().BlockRows();
     uint32_t block = 0;
     uint16_t colour = 0;
     const RecordRewriter patch = [&](size_t i,
@@ -173,14 +178,31 @@ void BM_PatchSingleBlocks(benchmark::State& state) {
         changed.Color = colour;
         return changed;
     };
+    const auto list = [&] {
+        const BlockListing listing = ListBlock(store, static_cast<int32_t>(block / rows * 8),
+                                               static_cast<int32_t>(block % rows * 8));
+        benchmark::DoNotOptimize(listing.Items.data());
+    };
     for (auto _ : state) {
         ++colour;
         for (int n = 0; n < 512; ++n) {
+            if (search)
+                list();
             benchmark::DoNotOptimize(store.RewriteBlock(block, patch));
+            if (search)
+                list();
             block = (block + 769) % store.Geometry().BlockCount();
         }
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * 512));
+}
+
+void BM_PatchSingleBlocks(benchmark::State& state) {
+    TimePatches(state, false);
+}
+
+void BM_SearchThenPatchSingleBlocks(benchmark::State& state) {
+    TimePatches(state, true);
 }
 
 } // namespace
@@ -197,6 +219,7 @@ BENCHMARK(BM_WholeEraseInMemory)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UndoWholeErase)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QuarterExportWithEraseInMemory)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PatchSingleBlocks)->Arg(0)->Arg(16)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SearchThenPatchSingleBlocks)->Arg(0)->Arg(16)->Unit(benchmark::kMicrosecond);
 
 } // namespace morvane::bench
 BENCHMARK_MAIN();
