@@ -170,8 +170,7 @@ void TimePatches(benchmark::State& state, bool search) {
     const uint32_t rows = store.Geometry().BlockRows();
     uint32_t block = 0;
     uint16_t colour = 0;
-    const RecordRewriter patch = [&](size_t i,
-                                     const StaticRecord& record) -> std::optional<StaticRecord> {
+    const auto patch = [&](size_t i, const StaticRecord& record) -> std::optional<StaticRecord> {
         if (i % 4 == 3)
             return std::nullopt;
         StaticRecord changed = record;

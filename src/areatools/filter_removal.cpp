@@ -20,8 +20,8 @@ size_t RemoveFilteredItems(StaticsStore& store, const std::vector<std::string>& 
     size_t removed = 0;
     uint32_t column = 0;
     uint32_t row = 0;
-    const RecordRewriter keepUnlisted =
-        [&](size_t, const StaticRecord& record) -> std::optional<StaticRecord> {
+    const auto keepUnlisted = [&](size_t,
+                                  const StaticRecord& record) -> std::optional<StaticRecord> {
         if ((*listed)[record.Graphic] &&
             (!area || area->Contains(CellXOf(column, record), CellYOf(row, record)))) {
             ++removed;

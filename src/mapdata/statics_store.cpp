@@ -349,29 +349,15 @@ uint32_t StaticsStore::GrowData(std::span<const uint8_t> bytes) {
     return static_cast<uint32_t>(offset);
 }
 
-size_t StaticsStore::PackKept(BlockRange range, const RecordRewriter& rewriter) {
-    const uint8_t* const base = DataImage_.data() + range.First;
-    if (rewriteScratch_.size() < range.Count * RecordSize)
-        rewriteScratch_.resize(range.Count * RecordSize);
-    // Written through a local pointer: the compiler would otherwise read the
-    // buffer's address again after every byte it stores.
-    uint8_t* const packed = rewriteScratch_.data();
-    size_t kept = 0;
-    for (size_t i = 0; i < range.Count; ++i) {
-        const std::optional<StaticRecord> result = rewriter(
-            i, ReadRecord(std::span<const uint8_t, RecordSize>(base + i * RecordSize, RecordSize)));
-        if (result)
-            WriteRecord(*result,
-                        std::span<uint8_t, RecordSize>(packed + kept++ * RecordSize, RecordSize));
-    }
-    return kept;
+uint8_t* StaticsStore::RewriteScratch(size_t records) {
+    if (rewriteScratch_.size() < records * RecordSize)
+        rewriteScratch_.resize(records * RecordSize);
+    return rewriteScratch_.data();
 }
 
-size_t StaticsStore::RewriteInPlace(uint32_t block, BlockRange range,
-                                    const RecordRewriter& rewriter) {
+void StaticsStore::RewriteInPlace(uint32_t block, BlockRange range, size_t kept) {
     // The journal keeps the bytes from the first one that differs, in one
     // run: an unchanged head costs nothing.
-    const size_t kept = PackKept(range, rewriter);
     uint8_t* const base = DataImage_.data() + range.First;
     const size_t length = kept * RecordSize;
     const size_t first = static_cast<size_t>(
@@ -383,32 +369,25 @@ size_t StaticsStore::RewriteInPlace(uint32_t block, BlockRange range,
         journal_.NoteBytes(block, range.First + first, {base + first, length - first});
         std::memcpy(base + first, rewriteScratch_.data() + first, length - first);
     }
-    return kept;
 }
 
-size_t StaticsStore::RewriteToCopy(uint32_t block, BlockRange range,
-                                   const RecordRewriter& rewriter) {
-    const size_t kept = PackKept(range, rewriter);
+void StaticsStore::RewriteToCopy(uint32_t block, BlockRange range, size_t kept) {
     const std::span<const uint8_t> result(rewriteScratch_.data(), kept * RecordSize);
     // Dropping records from the end only shortens Length: the range's bytes,
     // which the other block reads too, stay as they are.
     if (result.empty() ||
         std::equal(result.begin(), result.end(), DataImage_.begin() + range.First))
-        return kept;
+        return;
     const uint32_t offset = GrowData(result);
     ChangeEntry(block, offset, static_cast<uint32_t>(result.size()), false);
-    return kept;
 }
 
-size_t StaticsStore::RewriteBlock(uint32_t block, const RecordRewriter& rewriter) {
-    const IndexEntry entry = Entry(block);
-    if (entry.IsEmpty())
-        return 0;
+size_t StaticsStore::StoreRewrite(uint32_t block, BlockRange range, size_t kept) {
     EditScope scope = BeginEdit();
-    const BlockRange range = WholeRecordsInside(entry, DataImage_.size());
-    const bool shared = HasSharedRange(block);
-    const size_t kept =
-        shared ? RewriteToCopy(block, range, rewriter) : RewriteInPlace(block, range, rewriter);
+    if (HasSharedRange(block))
+        RewriteToCopy(block, range, kept);
+    else
+        RewriteInPlace(block, range, kept);
     const IndexEntry now = Entry(block);
     if (kept == 0)
         ChangeEntry(block, NoValue, NoValue, false);

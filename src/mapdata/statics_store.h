@@ -9,6 +9,7 @@
 // multiple of 7, never leads to a read or write outside the images: every
 // reader, every rewrite and Save apply that one rule.
 
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -31,6 +32,7 @@ struct BlockRange {
     size_t First = 0;
     size_t Count = 0;
 };
+BlockRange WholeRecordsInside(const IndexEntry& entry, size_t dataSize);
 
 // Called with each block number as Save writes it (0 … BlockCount() - 1).
 using SaveProgress = std::function<void(uint32_t block)>;
@@ -143,7 +145,18 @@ public:
     // A range that overlaps another block's is never written: when its records
     // change, the block gets a copy of its own at the end of the data image,
     // so that no other block changes.
-    size_t RewriteBlock(uint32_t block, const RecordRewriter& rewriter);
+    // The rewriter is any callable of RecordRewriter's form; a lambda given
+    // straight is called inline, which for a block of a dozen records costs a
+    // fraction of calls through a RecordRewriter.
+    template <class Rewriter>
+    requires std::invocable<Rewriter&, size_t, const StaticRecord&>
+        size_t RewriteBlock(uint32_t block, Rewriter&& rewriter) {
+        const IndexEntry entry = Entry(block);
+        if (entry.IsEmpty())
+            return 0;
+        const BlockRange range = WholeRecordsInside(entry, DataImage_.size());
+        return StoreRewrite(block, range, PackKept(range, rewriter));
+    }
     // The rewrite that keeps nothing: the block gets the empty marker, and no
     // record bytes change.
     void ClearBlock(uint32_t block);
@@ -215,16 +228,37 @@ private:
             return std::nullopt;
         return !sharedRange_.empty() && sharedRange_[block] != 0;
     }
-    size_t RewriteInPlace(uint32_t block, BlockRange range, const RecordRewriter& rewriter);
-    size_t RewriteToCopy(uint32_t block, BlockRange range, const RecordRewriter& rewriter);
+    // The rest of a rewrite once `kept` records are packed into
+    // rewriteScratch_: the images and the journal; returns `kept`.
+    size_t StoreRewrite(uint32_t block, BlockRange range, size_t kept);
+    void RewriteInPlace(uint32_t block, BlockRange range, size_t kept);
+    void RewriteToCopy(uint32_t block, BlockRange range, size_t kept);
     // Before the data image grows: an entry whose range runs past its end
     // would take the new bytes for records of its own, so it is cut to the
     // whole records it holds now (a change of the edit, undone with it).
     void TrimRaggedEntries();
     // Appends bytes to the data image; returns their offset.
     uint32_t GrowData(std::span<const uint8_t> bytes);
+    // Room in rewriteScratch_ for a block's records.
+    uint8_t* RewriteScratch(size_t records);
     // The kept records of a rewrite, packed into rewriteScratch_; their count.
-    size_t PackKept(BlockRange range, const RecordRewriter& rewriter);
+    // Only reads the images.
+    template <class Rewriter> size_t PackKept(BlockRange range, Rewriter& rewriter) {
+        const uint8_t* const base = DataImage_.data() + range.First;
+        // Written through a local pointer: the compiler would otherwise read
+        // the buffer's address again after every byte it stores.
+        uint8_t* const packed = RewriteScratch(range.Count);
+        size_t kept = 0;
+        for (size_t i = 0; i < range.Count; ++i) {
+            const std::optional<StaticRecord> result =
+                rewriter(i, ReadRecord(std::span<const uint8_t, RecordSize>(base + i * RecordSize,
+                                                                            RecordSize)));
+            if (result)
+                WriteRecord(*result, std::span<uint8_t, RecordSize>(packed + kept++ * RecordSize,
+                                                                    RecordSize));
+        }
+        return kept;
+    }
     // For an append of addedLength bytes to the block, in a data image with
     // room past `end` for the block's records and the new ones: the block's
     // records stay where they end at `end`, or are copied to `end`; the entry
@@ -271,7 +305,6 @@ private:
     std::function<void()> historyChanged_;
 };
 
-BlockRange WholeRecordsInside(const IndexEntry& entry, size_t dataSize);
 // True when the entry is non-empty and its range breaks the limits of the
 // formats (runs past the data image, or a Length not a multiple of 7).
 bool IsOutOfBounds(const IndexEntry& entry, size_t dataSize);
