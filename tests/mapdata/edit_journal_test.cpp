@@ -143,6 +143,21 @@ TEST(EditJournal, UndoAndRedoRestoreTheImagesByteForByte) {
     }
 }
 
+// Messy() with the runs' records appended one block at a time, in block
+// order, each block's in the order given: what an append at once must give.
+StaticsStore AppendedOneByOne(std::span<const std::span<const PlacedRecord>> runs) {
+    StaticsStore store = SmallMap(Messy());
+    auto scope = store.BeginEdit();
+    std::map<uint32_t, std::vector<StaticRecord>> byBlock;
+    for (std::span<const PlacedRecord> run : runs)
+        for (const PlacedRecord& placed : run)
+            byBlock[placed.Block].push_back(placed.Record);
+    for (const auto& [block, records] : byBlock)
+        store.AppendToBlock(block, records);
+    scope.Finish("one by one");
+    return store;
+}
+
 // Many appends at once place every record as one AppendToBlock per block,
 // in block order, would: blocks that end the data image grow in place, shared
 // and other ranges move to its end, each block's records in the order given.
@@ -150,17 +165,7 @@ TEST(EditJournal, AppendsToManyBlocksAtOnceLandAsOneByOne) {
     const std::vector<PlacedRecord> first{{9, A}, {1, D}, {7, E}, {9, B}, {5, C}};
     const std::vector<PlacedRecord> second{{4, A}, {63, C}, {1, E}, {9, C}, {6, D}};
     const std::span<const PlacedRecord> runs[] = {first, second};
-    StaticsStore oneByOne = SmallMap(Messy());
-    {
-        auto scope = oneByOne.BeginEdit();
-        std::map<uint32_t, std::vector<StaticRecord>> byBlock;
-        for (std::span<const PlacedRecord> run : runs)
-            for (const PlacedRecord& placed : run)
-                byBlock[placed.Block].push_back(placed.Record);
-        for (const auto& [block, records] : byBlock)
-            oneByOne.AppendToBlock(block, records);
-        scope.Finish("one by one");
-    }
+    const StaticsStore oneByOne = AppendedOneByOne(runs);
     StaticsStore atOnce = SmallMap(Messy());
     atOnce.AppendToBlocks(runs);
     EXPECT_EQ(Snapshot(atOnce), Snapshot(oneByOne));
@@ -192,17 +197,7 @@ TEST(EditJournal, AManyRecordsAppendLandsAsOneByOne) {
         runs[i * runs.size() / 150000].push_back({block, record});
     }
     const std::vector<std::span<const PlacedRecord>> spans(runs.begin(), runs.end());
-    StaticsStore oneByOne = SmallMap(Messy());
-    {
-        auto scope = oneByOne.BeginEdit();
-        std::map<uint32_t, std::vector<StaticRecord>> byBlock;
-        for (const std::vector<PlacedRecord>& run : runs)
-            for (const PlacedRecord& placed : run)
-                byBlock[placed.Block].push_back(placed.Record);
-        for (const auto& [block, records] : byBlock)
-            oneByOne.AppendToBlock(block, records);
-        scope.Finish("one by one");
-    }
+    const StaticsStore oneByOne = AppendedOneByOne(spans);
     StaticsStore atOnce = SmallMap(Messy());
     atOnce.AppendToBlocks(spans);
     EXPECT_TRUE(Snapshot(atOnce) == Snapshot(oneByOne));
