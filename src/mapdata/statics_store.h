@@ -259,10 +259,6 @@ private:
         }
         return kept;
     }
-    // For an append of addedLength bytes to the block, in a data image with
-    // room past `end` for the block's records and the new ones: the block's
-    // records stay where they end at `end`, or are copied to `end`; the entry
-    // takes its new length. Returns where the new records go.
     // Where a block's records are copied to make room after them.
     struct RecordsMove {
         uint32_t Block = 0;
@@ -271,6 +267,11 @@ private:
         size_t Length = 0; // 0 when the range grows in place
         size_t AppendAt() const { return To + Length; }
     };
+    // For an append of addedLength bytes to the block, in a data image with
+    // room past `end` for the block's records and the new ones: the block's
+    // records are to stay where they end at `end`, or to be copied to `end`
+    // (CopyRecords); the entry takes its new place and length now. The new
+    // records go at the move's AppendAt().
     RecordsMove MakeRoomToAppend(uint32_t block, size_t end, size_t addedLength);
     void CopyRecords(const RecordsMove& move);
     void Notify(std::span<const uint32_t> blocks) const;
