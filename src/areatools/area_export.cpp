@@ -41,12 +41,9 @@ size_t WriteAreaItems(const StaticsStore& store, const AreaBounds& area,
             row[i] = store.BlockBytes((blocks.FirstColumn + i) * blockRows + by);
         }
         for (uint32_t i = 0; i < columns; ++i) {
-            if (i + Ahead < columns) {
-                // A block's records span two or three cache lines.
-                const std::span<const uint8_t> next = row[i + Ahead];
-                for (size_t line = 0; line < next.size(); line += 64)
-                    __builtin_prefetch(next.data() + line);
-            }
+            // A block's records span two or three cache lines.
+            if (i + Ahead < columns)
+                PrefetchRange(row[i + Ahead], 0, row[i + Ahead].size());
             const uint32_t bx = blocks.FirstColumn + i;
             std::span<const uint8_t> bytes = row[i];
             for (size_t at = 0; at + RecordSize <= bytes.size(); at += RecordSize) {

@@ -68,28 +68,34 @@ struct PlacedRecord {
     StaticRecord Record;
 };
 
-// Asks the processor to fetch the first records of a block ahead of their use:
-// blocks lie anywhere in the data file, and a whole-map pass that reads one
-// after the other otherwise waits on memory for each. Does nothing for a block
-// or offset outside the images.
+// Asks the processor to fetch the first bytes of data[offset, offset + length)
+// ahead of their use: every line, up to a few (a block's records rarely fill
+// more). Does nothing for an empty range or one that starts outside the data.
 //
 // Always inlined: GCC takes a function that only reads and prefetches for one
 // without effects, and drops every call to it that it has not inlined.
+[[gnu::always_inline]] inline void PrefetchRange(std::span<const uint8_t> data, size_t offset,
+                                                 size_t length) {
+    if (length == 0 || offset >= data.size())
+        return;
+    const size_t last = offset + std::min<size_t>({length, 256, data.size() - offset}) - 1;
+    for (size_t line = offset; line <= last; line += 64)
+        __builtin_prefetch(data.data() + line);
+    __builtin_prefetch(data.data() + last);
+}
+
+// PrefetchRange for a block's records, as its index entry gives them: blocks
+// lie anywhere in the data file, and a whole-map pass that reads one after the
+// other otherwise waits on memory for each. Does nothing for a block outside
+// the index. Always inlined, as PrefetchRange.
 [[gnu::always_inline]] inline void PrefetchBlockRecords(std::span<const uint8_t> index,
                                                         std::span<const uint8_t> data,
                                                         uint32_t block) {
     const size_t at = size_t{block} * IndexEntrySize;
     if (at + IndexEntrySize > index.size())
         return;
-    const size_t offset = ComposeU32(index[at], index[at + 1], index[at + 2], index[at + 3]);
-    const size_t length = ComposeU32(index[at + 4], index[at + 5], index[at + 6], index[at + 7]);
-    if (offset >= data.size())
-        return;
-    // Every line of the range, up to a few: a block's records rarely fill more.
-    const size_t last = offset + std::min<size_t>({length, 256, data.size() - offset}) - 1;
-    for (size_t line = offset; line <= last; line += 64)
-        __builtin_prefetch(data.data() + line);
-    __builtin_prefetch(data.data() + last);
+    PrefetchRange(data, ComposeU32(index[at], index[at + 1], index[at + 2], index[at + 3]),
+                  ComposeU32(index[at + 4], index[at + 5], index[at + 6], index[at + 7]));
 }
 
 // Asks for a block's index entry to be fetched: for a pass that goes across

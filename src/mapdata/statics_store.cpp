@@ -537,11 +537,8 @@ void StaticsStore::AppendToBlocks(std::span<const std::span<const PlacedRecord>>
         // little ahead are fetched while this one is copied.
         constexpr size_t Ahead = 16;
         for (size_t i = firstMove; i < endMove; ++i) {
-            if (i + Ahead < endMove) {
-                const RecordsMove& ahead = moves[i + Ahead];
-                for (size_t line = 0; line < std::min<size_t>(ahead.Length, 256); line += 64)
-                    __builtin_prefetch(data + ahead.From + line);
-            }
+            if (i + Ahead < endMove)
+                PrefetchRange(DataImage_, moves[i + Ahead].From, moves[i + Ahead].Length);
             CopyRecords(moves[i]);
         }
         const uint32_t firstBlock = moves[firstMove].Block;
@@ -584,16 +581,7 @@ std::vector<std::string> StaticsStore::Save(const std::string& indexPath,
     // copy does not wait on memory for every block.
     constexpr uint32_t Lookahead = 32;
     for (uint32_t block = 0; block < blockCount; ++block) {
-        if (block + Lookahead < blockCount) {
-            BlockRange ahead = WholeRecordsInside(Entry(block + Lookahead), DataImage_.size());
-            if (ahead.Count > 0) {
-                const uint8_t* first = DataImage_.data() + ahead.First;
-                const size_t length = ahead.Count * RecordSize;
-                for (size_t at = 0; at < length; at += 64)
-                    __builtin_prefetch(first + at);
-                __builtin_prefetch(first + length - 1);
-            }
-        }
+        PrefetchBlockRecords(IndexImage_, DataImage_, block + Lookahead);
         uint8_t* out = index.data() + size_t{block} * IndexEntrySize;
         BlockRange range = WholeRecordsInside(Entry(block), DataImage_.size());
         if (range.Count == 0) {

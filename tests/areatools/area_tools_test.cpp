@@ -11,6 +11,7 @@
 
 #include "areatools/area_erase.h"
 #include "areatools/area_export.h"
+#include "areatools/area_move.h"
 #include "areatools/filter_removal.h"
 #include "mapdata/disk_steps.h"
 #include "support/statics_fixture.h"
@@ -139,6 +140,31 @@ TEST(EraseArea, EmptyAndOutOfBoundsEntriesAreNeverReadPast) {
         << "no whole record inside: the block is empty by the store's rule";
     EXPECT_EQ(EntryOf(store, 5), test::EntryBytes(NoValue, NoValue, 9));
     EXPECT_EQ(EntryOf(store, 6), test::EntryBytes(0, 7, 10));
+}
+
+// An entry of Offset 0 and Length 0 holds no record. The area passes fetch
+// the records of the blocks a few columns or rows ahead of the one they
+// read, and must pass such an entry over as they read it: fetching "every
+// line" of its range once ran on without end.
+TEST(AreaPasses, AnEntryOfOffsetAndLengthZeroAheadIsPassedOver) {
+    StaticsBuilder map;
+    map.Block(0, {Item(1, 0, 0), Item(2, 1, 0)});
+    for (uint32_t column = 1; column <= 80; ++column)
+        map.Entry(column * FirstMap.BlockRows(), 0, 0);
+    for (uint32_t row = 1; row <= 40; ++row)
+        map.Entry(row, 0, 0);
+    const AreaBounds area = AreaBounds::FromIntegers(0, 81 * 8 - 1, 0, 41 * 8 - 1);
+    StaticsStore erased = map.Store();
+    EXPECT_EQ(EraseArea(erased, area), 2u);
+    TempDir dir;
+    StaticsStore exported = map.Store();
+    EXPECT_EQ(ExportArea(exported, dir.File("zero.scp"), {area, {}, LineEnding::LF, false}).Written,
+              2u);
+    StaticsStore moved = map.Store();
+    EXPECT_EQ(MoveArea(moved, {area, 1000, 1000, 0, false}).Moved, 2u);
+    TempDir saveDir;
+    moved.Save(saveDir.File("staidx0.mul"), saveDir.File("statics0.mul"));
+    EXPECT_EQ(std::filesystem::file_size(saveDir.File("statics0.mul")), 14u);
 }
 
 // The headers' graphics, in file order.

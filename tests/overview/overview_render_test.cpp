@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -155,6 +157,24 @@ TEST(OverviewRender, RefusesAnAreaOutsideTheMap) {
     std::vector<uint16_t> tooSmall(16 * 24 - 1);
     EXPECT_THROW(RenderArea(ViewOfImages(map), colors, WholeMap(map.Map), tooSmall),
                  std::invalid_argument);
+}
+
+// The drawing fetches the records of the blocks ahead down each column: an
+// entry of Offset 0 and Length 0 there holds nothing and is passed over.
+TEST(OverviewRender, EntriesOfOffsetAndLengthZeroAheadArePassedOver) {
+    StaticsBuilder map(MapGeometry{16, 24 * 8});
+    At(map, 0, 0, {Item(1, 1, 1, 0)});
+    for (uint32_t block = 1; block < map.Map.BlockCount(); ++block)
+        map.Entry(block, 0, 0);
+    ItemColors colors = ItemColors::FromRadarColors(Radar);
+    const std::vector<uint16_t> pixels = RenderArea(ViewOfImages(map), colors, WholeMap(map.Map));
+    EXPECT_EQ(pixels[1 * 16 + 1], Red);
+    EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0), static_cast<long>(pixels.size() - 1));
+    const std::atomic<bool> stop = false;
+    const std::optional<std::vector<uint16_t>> blocks =
+        RenderBlockColors(ViewOfImages(map), colors, stop);
+    ASSERT_TRUE(blocks.has_value());
+    EXPECT_EQ((*blocks)[0], Red);
 }
 
 TEST(OverviewRender, BrokenEntriesDrawOnlyTheirWholeRecordsInside) {
