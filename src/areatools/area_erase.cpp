@@ -32,10 +32,7 @@ void ApplyBlockErase(StaticsStore& store, const AreaBounds& area, uint32_t block
 
 LargeVector<uint32_t> EmptiedBlocksList(const AreaBounds& area, const MapGeometry& map) {
     LargeVector<uint32_t> emptied;
-    const AreaBlocks blocks = BlocksOf(area, map);
-    if (!blocks.IsEmpty())
-        emptied.reserve(size_t{blocks.LastColumn - blocks.FirstColumn + 1} *
-                        (blocks.LastRow - blocks.FirstRow + 1));
+    emptied.reserve(BlocksOf(area, map).Count());
     return emptied;
 }
 

@@ -41,6 +41,9 @@ struct AreaBlocks {
     uint32_t FirstRow = 0;
     uint32_t LastRow = 0;
     bool IsEmpty() const { return FirstColumn > LastColumn || FirstRow > LastRow; }
+    size_t Count() const {
+        return IsEmpty() ? 0 : size_t{LastColumn - FirstColumn + 1} * (LastRow - FirstRow + 1);
+    }
 };
 
 // The same blocks as testing every block of the map against the area's block

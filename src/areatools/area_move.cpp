@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <thread>
 #include <vector>
 
 #include "areatools/placed_records.h"
@@ -119,8 +118,7 @@ void ReadBand(const StaticsStore& store, const AreaMove& move, uint32_t firstRow
             inBlocks += store.BlockBytes(column * map.BlockRows() + row).size() / RecordSize;
     read.Placed.resize(inBlocks);
     if (!move.Copy)
-        read.Erases.reserve(size_t{blocks.LastColumn - blocks.FirstColumn + 1} *
-                            (blocks.LastRow - blocks.FirstRow + 1));
+        read.Erases.reserve(blocks.Count());
     const MoveFrame frame{area, int64_t{move.Left} - area.X1, int64_t{move.Top} - area.Y1, move.Dz,
                           map};
     PlacedRecord* out = read.Placed.data();
@@ -181,8 +179,7 @@ AreaMoveResult MoveArea(StaticsStore& store, const AreaMove& move) {
     // nothing to undo. The bands' records are then added in band order,
     // which is the area scan's order.
     const uint32_t rows = blocks.LastRow - blocks.FirstRow + 1;
-    const unsigned threads =
-        std::clamp(rows / RowsPerThread, 1u, std::max(std::thread::hardware_concurrency(), 1u));
+    const unsigned threads = ThreadsFor(rows, RowsPerThread);
     const uint32_t bands = std::min(rows, threads * 4);
     std::vector<BandRead> reads(bands);
     ParallelFor(bands, threads, [&](size_t band) {

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <thread>
 
 #include "areatools/placed_records.h"
 #include "areatools/script_reader.h"
@@ -103,9 +102,7 @@ constexpr size_t SmallestPiece = size_t{4} << 20;
 unsigned ReadThreads(uint64_t scriptBytes, const ImportOptions& options) {
     if (options.ReadThreads > 0)
         return options.ReadThreads;
-    const size_t bySize = std::max<size_t>(scriptBytes / SmallestPiece, 1);
-    return static_cast<unsigned>(
-        std::min<size_t>(bySize, std::max(std::thread::hardware_concurrency(), 1u)));
+    return ThreadsFor(scriptBytes, SmallestPiece);
 }
 
 // The sinks of a script read in pieces, in file order, and where each

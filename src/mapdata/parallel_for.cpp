@@ -9,6 +9,12 @@
 
 namespace morvane {
 
+unsigned ThreadsFor(uint64_t work, uint64_t perThread, unsigned most) {
+    const unsigned processors = std::max(std::thread::hardware_concurrency(), 1u);
+    return static_cast<unsigned>(
+        std::clamp<uint64_t>(work / perThread, 1, std::max(std::min(processors, most), 1u)));
+}
+
 void ParallelFor(size_t count, unsigned threads, const std::function<void(size_t)>& work) {
     std::vector<std::exception_ptr> failures(count);
     std::atomic<size_t> next = 0;

@@ -5,7 +5,6 @@
 #include <charconv>
 #include <cstring>
 #include <stdexcept>
-#include <thread>
 #include <utility>
 
 #include <sys/stat.h>
@@ -521,12 +520,7 @@ void StaticsStore::AppendToBlocks(std::span<const std::span<const PlacedRecord>>
     // The copies and the new records on every core, each thread taking the
     // blocks of a run of moves: no two write the same bytes, and none writes
     // where records are copied from (only past the image's old end).
-    const unsigned threads =
-        added < 2 * RecordsPerThread
-            ? 1
-            : std::clamp<unsigned>(
-                  static_cast<unsigned>(added / RecordsPerThread), 1,
-                  std::min(std::max(std::thread::hardware_concurrency(), 1u), MostAppendThreads));
+    const unsigned threads = ThreadsFor(added, RecordsPerThread, MostAppendThreads);
     uint8_t* const data = DataImage_.data();
     ParallelFor(threads, threads, [&](size_t part) {
         const size_t firstMove = moves.size() * part / threads;

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <limits>
 #include <stdexcept>
-#include <thread>
 
 #include "mapdata/parallel_for.h"
 #include "mapdata/statics_format.h"
@@ -155,10 +154,7 @@ void RenderArea(const StaticsView& statics, ItemColors& colors, const CellArea& 
     const uint32_t firstColumn = area.Left / BlockSize;
     const uint32_t columns = area.Right / BlockSize - firstColumn + 1;
     // Colours worked out on demand from art are not shared between threads.
-    uint32_t threads = 1;
-    if (colors.AllKnown() && columns >= 2 * ColumnsPerThread)
-        threads = std::clamp<uint32_t>(columns / ColumnsPerThread, 1,
-                                       std::max(std::thread::hardware_concurrency(), 1u));
+    const unsigned threads = colors.AllKnown() ? ThreadsFor(columns, ColumnsPerThread) : 1;
     ParallelFor(threads, threads, [&](size_t part) {
         RenderColumns(statics, colors, area, pixels,
                       firstColumn + static_cast<uint32_t>(columns * part / threads),
