@@ -3,11 +3,17 @@
 // counts): the whole picture into memory, the block colours the map
 // window draws first, and the work after a one-block Patch. The memory the map
 // window keeps for the map is reported as counters.
+//
+// BM_ReadEveryRecordInBlockOrder is the floor of any drawing that takes the
+// blocks in their index order: one byte of every record read, on every core,
+// with the records fetched ahead, and nothing drawn.
 
 #include <benchmark/benchmark.h>
 #include <vector>
 
 #include "full_map.h"
+#include "mapdata/parallel_for.h"
+#include "mapdata/statics_format.h"
 #include "mapdata/statics_store.h"
 #include "overview/item_colors.h"
 #include "overview/overview_render.h"
@@ -54,6 +60,34 @@ void BM_LoadSameFiles(benchmark::State& state) {
         StaticsStore store;
         store.Load(files.Index, files.Data);
         benchmark::DoNotOptimize(store.DataImage().data());
+    }
+}
+
+void BM_ReadEveryRecordInBlockOrder(benchmark::State& state) {
+    const StaticsView statics = ViewOf(LoadedMap());
+    const uint32_t blocks = statics.Map.BlockCount();
+    const unsigned threads = ThreadsFor(blocks, 1);
+    // The best distance ahead found on this machine; the drawing's own is
+    // smaller, as more of its time goes to work between the reads.
+    constexpr uint32_t Ahead = 16;
+    std::vector<uint64_t> sums(threads);
+    for (auto _ : state) {
+        ParallelFor(threads, threads, [&](size_t part) {
+            const auto first = static_cast<uint32_t>(uint64_t{blocks} * part / threads);
+            const auto last = static_cast<uint32_t>(uint64_t{blocks} * (part + 1) / threads);
+            uint64_t sum = 0;
+            for (uint32_t block = first; block < last; ++block) {
+                if (block + Ahead < last)
+                    PrefetchBlockRecords(statics.Index, statics.Data, block + Ahead);
+                const IndexEntry entry = ReadIndexEntry(
+                    statics.Index.subspan(size_t{block} * IndexEntrySize).first<IndexEntrySize>());
+                const BlockRange range = WholeRecordsInside(entry, statics.Data.size());
+                for (size_t record = 0; record < range.Count; ++record)
+                    sum += statics.Data[range.First + record * RecordSize];
+            }
+            sums[part] = sum;
+        });
+        benchmark::DoNotOptimize(sums.data());
     }
 }
 
@@ -112,6 +146,7 @@ void BM_RedrawOneBlock(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_LoadSameFiles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadEveryRecordInBlockOrder)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RenderFullMap)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RenderFullMapSaved)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BlockColorsFullMap)->Unit(benchmark::kMillisecond);
