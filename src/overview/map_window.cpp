@@ -21,9 +21,10 @@ namespace morvane {
 namespace {
 
 const QSize FirstSize(800, 600);
-const QSize SmallestSize(480, 360);
+// Small enough to sit beside the main window on a 1280-pixel screen.
+const QSize SmallestSize(320, 240);
 // The message's width: wrapped at a fixed width, a label knows its height.
-constexpr int MessageWidth = 440;
+constexpr int MessageWidth = 300;
 
 QString NeedsColorsText() {
     return TMapWindow::tr(
@@ -237,6 +238,9 @@ void TMapWindow::SetPosition(const QString& x, const QString& y) {
 
 void TMapWindow::ShowProblem(const QString& text) {
     Message->setText(text);
+    // The height the wrapped text takes: a window first shown with the
+    // message may otherwise lay it out a few lines short.
+    Message->setMinimumHeight(Message->heightForWidth(MessageWidth));
     Message->show();
     OptionsButton->show();
     MapView->hide();

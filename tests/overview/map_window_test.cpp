@@ -252,6 +252,10 @@ private slots:
         QVERIFY(fixture.Map.Message->text().contains("radarcol.mul"));
         QVERIFY(fixture.Map.OptionsButton->isVisible());
         QVERIFY(!fixture.Map.HasPicture());
+        // Every wrapped line of it shows.
+        QVERIFY(QTest::qWaitForWindowExposed(&fixture.Map));
+        QVERIFY(fixture.Map.Message->height() >=
+                fixture.Map.Message->heightForWidth(fixture.Map.Message->width()));
 
         // A radar colour file that cannot be read says so.
         fixture.Main.Daten.WriteString("Files", "Radarcol", fixture.Main.Dir.File("gone.mul"));
@@ -312,6 +316,9 @@ private slots:
                                          << QRect(1243, 334, 668, 600) << false;
         QTest::newRow("right, smallest width")
             << QRect(0, 0, 1600, 1000) << QRect(526, 284, 550, 412) << QRect(1083, 284, 508, 600)
+            << false;
+        QTest::newRow("right, on a 1280-pixel screen")
+            << QRect(0, 0, 1280, 900) << QRect(365, 234, 550, 412) << QRect(922, 234, 349, 600)
             << false;
         QTest::newRow("right, whole") << QRect(0, 0, 2560, 1440) << QRect(100, 200, 550, 412)
                                       << QRect(657, 200, 800, 600) << false;
