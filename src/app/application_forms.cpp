@@ -28,13 +28,16 @@ TApplicationForms::TApplicationForms(UserMessages& messages)
 }
 
 void ConnectMapWindow(TForm1& main, TMapWindow& map) {
-    QObject::connect(&main, &TForm1::MapRequested, &map, &TMapWindow::ShowMap);
-    // After Load's own handler, which was connected first.
-    QObject::connect(main.Button20, &QPushButton::clicked, &map, &TMapWindow::StaticsReloaded);
     auto position = [&main, &map] { map.SetPosition(main.Edit1->text(), main.Edit2->text()); };
     QObject::connect(main.Edit1, &QLineEdit::textChanged, &map, position);
     QObject::connect(main.Edit2, &QLineEdit::textChanged, &map, position);
     position();
+    // The fields show the stored position without a change signal: the map
+    // reads them again as it opens.
+    QObject::connect(&main, &TForm1::MapRequested, &map, position);
+    QObject::connect(&main, &TForm1::MapRequested, &map, &TMapWindow::ShowMap);
+    // After Load's own handler, which was connected first.
+    QObject::connect(main.Button20, &QPushButton::clicked, &map, &TMapWindow::StaticsReloaded);
     QObject::connect(&map, &TMapWindow::CellChosen, &main, [&main](uint32_t x, uint32_t y) {
         main.Edit1->setText(QString::number(x));
         main.Edit2->setText(QString::number(y));

@@ -16,6 +16,7 @@
 #include "overview/map_window.h"
 #include "overview/overview_image.h"
 #include "overview_fixture.h"
+#include "widgets/setting_fields.h"
 
 using namespace morvane;
 using namespace morvane::test;
@@ -95,6 +96,16 @@ private slots:
         QCOMPARE(fixture.Drawn(QPoint(1499, 1612)), Screen(Blue));
         QCOMPARE(fixture.Drawn(QPoint(1497, 1608)), qRgb(0, 0, 0) & 0xFFFFFF);
         QVERIFY(fixture.Main.Messages.Errors.isEmpty());
+    }
+
+    // On start the fields show the position stored in the settings file
+    // without a change signal: the map opens on that position all the same.
+    void opensOnThePositionShownFromTheSettings() {
+        MapFixture fixture;
+        ShowSetting(fixture.Main.Form->Edit1, "6143", true);
+        ShowSetting(fixture.Main.Form->Edit2, "4095", true);
+        emit fixture.Main.Form->MapRequested();
+        QCOMPARE(fixture.View().MarkedCell(), std::optional(QPoint(6143, 4095)));
     }
 
     void outlinesTheBlockOfThePositionFields() {
