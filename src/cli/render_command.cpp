@@ -1,6 +1,7 @@
 // render: the map overview of the statics, one pixel per cell, as a PNG file;
 // the whole map or one area of it.
 
+#include <iostream>
 #include <optional>
 
 #include "cli/commands.h"
@@ -53,6 +54,8 @@ int RunRender(const RenderOptions& options) {
     for (size_t at = 0; at < pixels.size(); ++at)
         screen[at] = ScreenColor(pixels[at]);
     WritePng(options.Out, screen, area.Width(), area.Height());
+    std::cout << "wrote " << options.Out << " (" << area.Width() << " x " << area.Height()
+              << " pixels)\n";
     return ExitSuccess;
 }
 

@@ -56,6 +56,7 @@ TEST_F(RenderCommand, WritesTheAreaOnePixelPerCell) {
     CliRun run = RunCli(dir, "render " + Statics() + " --radarcol " + radarcol + " --out " + out +
                                  " --area 1496 1505 1608 1612");
     ASSERT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Out, "wrote " + out + " (10 x 5 pixels)\n");
     const QImage picture = Written();
     ASSERT_EQ(picture.size(), QSize(10, 5));
     EXPECT_EQ(picture.pixel(0, 0), BrownOnScreen) << "Z 0 over Z -3";
