@@ -3,8 +3,10 @@
 // what it says without colours, and the place it remembers.
 
 #include <QLabel>
+#include <QLayout>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -348,6 +350,41 @@ private slots:
         QCOMPARE(first, place);
         QVERIFY(room.contains(first));
         QCOMPARE(first.intersects(owner), covers);
+    }
+
+    // At its smallest the window still shows its status texts whole: the one
+    // beside the progress bar while the first picture is drawn, and the
+    // longest place under the pointer.
+    void statusTextsFitTheSmallestWindow() {
+        MapFixture fixture;
+        for (const auto& [key, value] :
+             {std::pair{"Left", "0"}, {"Top", "0"}, {"Width", "320"}, {"Height", "240"}})
+            fixture.Main.Daten.WriteString("Map", key, value);
+        QLabel& status = *fixture.Map.StatusLine;
+        const auto fits = [&status] {
+            status.parentWidget()->layout()->activate();
+            return status.width() >= status.fontMetrics().horizontalAdvance(status.text());
+        };
+        fixture.Map.ShowMap();
+        QCOMPARE(fixture.Map.size(), fixture.Map.minimumSize());
+        QVERIFY(fixture.Map.IsDrawing());
+        QVERIFY(fixture.Map.Progress->isVisible());
+        QVERIFY2(fits(), qPrintable(status.text()));
+
+        QTRY_VERIFY_WITH_TIMEOUT(fixture.Map.HasPicture() && !fixture.Map.IsDrawing(), 20000);
+        TMapView& view = fixture.View();
+        view.SetZoomLevel(TMapView::FarthestZoom, QPoint(0, 0));
+        view.CenterOn(QPoint(6143, 4095));
+        const QPoint at = view.ScreenRectOf(QPoint(6143, 4095)).center();
+        QMouseEvent hover(QEvent::MouseMove, at, view.viewport()->mapToGlobal(at), Qt::NoButton,
+                          Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(view.viewport(), &hover);
+        // As long as a place's text gets on the first map.
+        QVERIFY2(QRegularExpression(R"(^X \d{4}  Y \d{4}  \(block \d{6}\)    Zoom 1:16$)")
+                     .match(status.text())
+                     .hasMatch(),
+                 qPrintable(status.text()));
+        QVERIFY2(fits(), qPrintable(status.text()));
     }
 
     void ctrlMOpensTheMap() {
