@@ -64,7 +64,8 @@ void BM_LoadSameFiles(benchmark::State& state) {
 }
 
 void BM_ReadEveryRecordInBlockOrder(benchmark::State& state) {
-    const StaticsView statics = ViewOf(LoadedMap());
+    const StaticsStore& store = LoadedMap();
+    const StaticsView statics = ViewOf(store);
     const uint32_t blocks = statics.Map.BlockCount();
     const unsigned threads = ThreadsFor(blocks, 1);
     // The best distance ahead found on this machine; the drawing's own is
@@ -79,11 +80,9 @@ void BM_ReadEveryRecordInBlockOrder(benchmark::State& state) {
             for (uint32_t block = first; block < last; ++block) {
                 if (block + Ahead < last)
                     PrefetchBlockRecords(statics.Index, statics.Data, block + Ahead);
-                const IndexEntry entry = ReadIndexEntry(
-                    statics.Index.subspan(size_t{block} * IndexEntrySize).first<IndexEntrySize>());
-                const BlockRange range = WholeRecordsInside(entry, statics.Data.size());
-                for (size_t record = 0; record < range.Count; ++record)
-                    sum += statics.Data[range.First + record * RecordSize];
+                const std::span<const uint8_t> bytes = store.BlockBytes(block);
+                for (size_t at = 0; at < bytes.size(); at += RecordSize)
+                    sum += bytes[at];
             }
             sums[part] = sum;
         });
