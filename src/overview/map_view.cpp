@@ -47,6 +47,9 @@ void TMapView::SetPicture(const StaticsStore* store, ItemColors* colors,
     if (HasPicture() && MapSize() == placeMap_) {
         horizontalScrollBar()->setValue(place_.x());
         verticalScrollBar()->setValue(place_.y());
+    } else if (HasPicture() && marked_) {
+        // A map shown first opens on the place being edited.
+        CenterOn(*marked_);
     }
     Invalidate();
 }
@@ -148,6 +151,10 @@ void TMapView::SetMarkedCell(std::optional<QPoint> cell) {
     if (cell == marked_)
         return;
     marked_ = cell;
+    // A position typed far away brings its block into view; one clicked or
+    // stepped to within view leaves the map where it is.
+    if (marked_ && HasPicture() && !viewport()->rect().contains(ScreenRectOf(*marked_)))
+        CenterOn(*marked_);
     viewport()->update();
 }
 

@@ -47,7 +47,8 @@ public:
     // Scrolls so that the cell is in the middle of the view.
     void CenterOn(QPoint cell);
 
-    // The cell whose block is outlined, if any.
+    // The cell whose block is outlined, if any; the view scrolls to it when
+    // it lies outside.
     void SetMarkedCell(std::optional<QPoint> cell);
     std::optional<QPoint> MarkedCell() const { return marked_; }
 

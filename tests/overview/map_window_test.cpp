@@ -48,6 +48,12 @@ struct MapFixture {
     }
 
     TMapView& View() { return *Map.MapView; }
+    // A stored place that opens the window at its smallest size.
+    void StoreSmallestPlace() {
+        for (const auto& [key, value] :
+             {std::pair{"Left", "0"}, {"Top", "0"}, {"Width", "320"}, {"Height", "240"}})
+            Main.Daten.WriteString("Map", key, value);
+    }
     // The colour drawn for a cell, as the screen image holds it.
     QRgb Drawn(QPoint cell) {
         return View().Screen().pixel(View().ScreenRectOf(cell).topLeft()) & 0xFFFFFF;
@@ -108,6 +114,35 @@ private slots:
         ShowSetting(fixture.Main.Form->Edit2, "4095", true);
         emit fixture.Main.Form->MapRequested();
         QCOMPARE(fixture.View().MarkedCell(), std::optional(QPoint(6143, 4095)));
+    }
+
+    // In a window smaller than the map, the map opens on the outlined block;
+    // a position typed outside the view brings its block into view, and one
+    // inside it leaves the map where it is.
+    void keepsTheOutlinedBlockInView() {
+        MapFixture fixture;
+        fixture.StoreSmallestPlace();
+        fixture.Main.Form->Edit1->setText("6000");
+        fixture.Main.Form->Edit2->setText("4000");
+        fixture.ShowAndWait();
+        TMapView& view = fixture.View();
+        const auto shown = [&view](QPoint cell) {
+            return view.viewport()->rect().contains(view.ScreenRectOf(cell));
+        };
+        QVERIFY(view.horizontalScrollBar()->maximum() > 0);
+        QVERIFY(shown(QPoint(6000, 4000)));
+
+        fixture.Main.Form->Edit1->setText("8");
+        fixture.Main.Form->Edit2->setText("8");
+        QVERIFY(shown(QPoint(8, 8)));
+
+        const int scrolled = view.horizontalScrollBar()->value();
+        const std::optional<QPoint> near = view.CellAt(view.viewport()->rect().center());
+        QVERIFY(near);
+        fixture.Main.Form->Edit1->setText(QString::number(near->x()));
+        fixture.Main.Form->Edit2->setText(QString::number(near->y()));
+        QCOMPARE(view.MarkedCell(), near);
+        QCOMPARE(view.horizontalScrollBar()->value(), scrolled);
     }
 
     void outlinesTheBlockOfThePositionFields() {
@@ -357,9 +392,7 @@ private slots:
     // longest place under the pointer.
     void statusTextsFitTheSmallestWindow() {
         MapFixture fixture;
-        for (const auto& [key, value] :
-             {std::pair{"Left", "0"}, {"Top", "0"}, {"Width", "320"}, {"Height", "240"}})
-            fixture.Main.Daten.WriteString("Map", key, value);
+        fixture.StoreSmallestPlace();
         QLabel& status = *fixture.Map.StatusLine;
         const auto fits = [&status] {
             status.parentWidget()->layout()->activate();
